@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace qm {
+
+// Returns `bytes` as valid UTF-8: every maximal ill-formed subsequence becomes one U+FFFD, the
+// way web browsers decode UTF-8; valid text is copied unchanged.
+std::string utf8_lossy(std::string_view bytes);
+
+// Returns the path as UTF-8 text for the page; any part that is not valid Unicode becomes U+FFFD.
+std::string path_to_text(const std::filesystem::path& path);
+
+}  // namespace qm

@@ -1,0 +1,54 @@
+#include "path_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qm {
+namespace {
+
+const std::string R = "\xEF\xBF\xBD";  // U+FFFD
+
+struct LossyCase {
+    const char* label;
+    std::string bytes;
+    std::string text;
+};
+
+class Utf8LossyTest : public testing::TestWithParam<LossyCase> {};
+
+TEST_P(Utf8LossyTest, ReplacesEachMaximalSubpart) {
+    EXPECT_EQ(utf8_lossy(GetParam().bytes), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf8LossyTest,
+    testing::Values(LossyCase{"empty", "", ""}, LossyCase{"ascii", "abc", "abc"},
+                    LossyCase{"japanese", "日本語の文書", "日本語の文書"},
+                    LossyCase{"four_byte", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+                    LossyCase{"lone_continuation", "a\x80z", "a" + R + "z"},
+                    LossyCase{"invalid_lead", "\xFF\xFE", R + R},
+                    LossyCase{"overlong_two_byte", "\xC0\xAF", R + R},
+                    LossyCase{"overlong_three_byte", "\xE0\x80\x80", R + R + R},
+                    LossyCase{"surrogate", "\xED\xA0\x80", R + R + R},
+                    LossyCase{"above_max", "\xF4\x90\x80\x80", R + R + R + R},
+                    LossyCase{"cut_at_end", "ok\xE6\x97", "ok" + R},
+                    LossyCase{"cut_four_byte_at_end", "\xF0\x9F\x98", R},
+                    LossyCase{"cut_then_ascii",
+                              "\xE6\x97"
+                              "A",
+                              R + "A"},
+                    // The mixed example that defines maximal-subpart replacement.
+                    LossyCase{"mixed", "\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64",
+                              "a" + R + R + R + "b" + R + "c" + R + R + "d"}),
+    [](const testing::TestParamInfo<LossyCase>& info) { return std::string(info.param.label); });
+
+TEST(PathToTextTest, CopiesValidPathsAndReplacesInvalidBytes) {
+    EXPECT_EQ(path_to_text("/home/ユーザー/メモ.md"), "/home/ユーザー/メモ.md");
+    EXPECT_EQ(path_to_text(std::filesystem::path("/tmp/\xFFnote\xC3.md")),
+              "/tmp/" + R + "note" + R + ".md");
+    EXPECT_EQ(path_to_text("../docs"), "../docs");
+}
+
+}  // namespace
+}  // namespace qm
