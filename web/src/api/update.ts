@@ -1,0 +1,179 @@
+// Checks the maker's update feed and offers the download page of a newer version.
+//
+// The feed address is fixed at build time (VITE_UPDATE_FEED_URL, set from the CMake cache variable
+// QUILLMERE_UPDATE_FEED_URL); the default download page is the feed's own folder on that server.
+
+export const DEFAULT_UPDATE_FEED_URL =
+  "https://updates.bramblecote.example/setup/quillmere/latest.json";
+
+export const UPDATE_FEED_URL: string =
+  import.meta.env.VITE_UPDATE_FEED_URL || DEFAULT_UPDATE_FEED_URL;
+
+/** The folder of the feed, with a trailing slash: the download page used when the feed names none. */
+export function downloadPageFor(feedUrl: string): string {
+  return new URL("./", feedUrl).href;
+}
+
+/** One platform's download address: the URL as text, or a record whose `url` holds it. */
+export type PlatformEntry = string | { url?: unknown };
+
+/** The feed record; fields other than these are ignored. */
+export interface UpdateFeed {
+  version?: unknown;
+  notes?: unknown;
+  platforms?: { win?: unknown; mac?: unknown } | null;
+  page?: unknown;
+}
+
+export type MessageKind = "warning";
+
+/** The shell services and browser facilities that one check uses; tests replace them. */
+export interface UpdateServices {
+  fetch: (url: string, init: RequestInit) => Promise<Pick<Response, "ok" | "status" | "json">>;
+  appVersion: () => Promise<string>;
+  /** A box with one OK button; `kind` undefined means the box's default kind. */
+  showMessage: (text: string, title: string, kind?: MessageKind) => Promise<void>;
+  /** A box with the two buttons given; true when the confirming one was pressed. */
+  askConfirm: (
+    text: string,
+    title: string,
+    kind: "info",
+    okLabel: string,
+    cancelLabel: string,
+  ) => Promise<boolean>;
+  openExternal: (url: string) => void;
+  userAgent: string;
+  feedUrl: string;
+}
+
+/** How a check ended; the page ignores it, tests read it. */
+export type UpdateOutcome = "failed" | "up-to-date" | "declined" | "opened" | "aborted";
+
+const CHECK_TITLE = "更新の確認";
+
+function leadingNumber(piece: string): string {
+  const digits = /^\s*(\d+)/.exec(piece)?.[1] ?? "0";
+  // Compared as digit strings so that pieces longer than a double's precision still order right.
+  return digits.replace(/^0+(?=\d)/, "");
+}
+
+/** 1 when version a is newer than b, -1 when older, 0 when equal; pieces compare as numbers. */
+export function compareVersions(a: string, b: string): number {
+  const left = String(a).split(".").map(leadingNumber);
+  const right = String(b).split(".").map(leadingNumber);
+  const length = Math.max(left.length, right.length);
+  for (let i = 0; i < length; i++) {
+    const x = left[i] ?? "0";
+    const y = right[i] ?? "0";
+    if (x === y) continue;
+    if (x.length !== y.length) return x.length > y.length ? 1 : -1;
+    return x > y ? 1 : -1;
+  }
+  return 0;
+}
+
+function entryAddress(entry: unknown): string | undefined {
+  if (typeof entry === "string") return entry;
+  if (entry && typeof entry === "object" && typeof (entry as { url?: unknown }).url === "string") {
+    return (entry as { url: string }).url;
+  }
+  return undefined;
+}
+
+/** The download address for the platform named by the user-agent text, or undefined. */
+export function pickDownloadUrl(feed: UpdateFeed, userAgent: string): string | undefined {
+  const page = typeof feed.page === "string" ? feed.page : undefined;
+  const platforms = feed.platforms && typeof feed.platforms === "object" ? feed.platforms : {};
+  if (userAgent.includes("Windows")) return entryAddress(platforms.win) ?? page;
+  if (userAgent.includes("Mac")) return entryAddress(platforms.mac) ?? page;
+  return page;
+}
+
+function errorMessage(error: unknown): string {
+  if (error instanceof Error) return error.message;
+  return String(error);
+}
+
+async function fetchFeed(services: UpdateServices): Promise<UpdateFeed> {
+  const response = await services.fetch(services.feedUrl, { method: "GET", cache: "no-store" });
+  if (!response.ok) throw new Error(`HTTP ${response.status}`);
+  const body: unknown = await response.json();
+  // Valid JSON that is not a record (null, a number) carries no version: treated as no newer one.
+  return body && typeof body === "object" ? (body as UpdateFeed) : {};
+}
+
+/**
+ * Compares the running version with the feed and offers a newer one. Silent mode (the default)
+ * shows only that offer; explicit mode also reports a failure and the up-to-date case.
+ */
+export async function checkForUpdate(
+  options: { silent?: boolean } = {},
+  services: UpdateServices = defaultUpdateServices(),
+): Promise<UpdateOutcome> {
+  const silent = options.silent ?? true;
+  try {
+    let feed: UpdateFeed;
+    try {
+      feed = await fetchFeed(services);
+    } catch (error) {
+      if (!silent) {
+        await services.showMessage(
+          [
+            "更新情報を取得できませんでした。",
+            "インターネット接続を確認してください。",
+            `(${errorMessage(error)})`,
+          ].join("\n"),
+          CHECK_TITLE,
+          "warning",
+        );
+      }
+      return "failed";
+    }
+
+    const current = await services.appVersion();
+    const latest = typeof feed.version === "string" ? feed.version : "";
+    if (latest === "" || compareVersions(latest, current) <= 0) {
+      if (!silent) {
+        await services.showMessage(
+          ["お使いのバージョンは最新です。", `現在のバージョン: ${current}`].join("\n"),
+          CHECK_TITLE,
+        );
+      }
+      return "up-to-date";
+    }
+
+    const notes = typeof feed.notes === "string" ? feed.notes : "";
+    const lines = [
+      `現在のバージョン: ${current} → 新しいバージョン: ${latest}`,
+      "「ダウンロード」を押すとブラウザでダウンロードページを開きます。",
+    ];
+    if (notes !== "") lines.unshift(notes, "");
+    const accepted = await services.askConfirm(
+      lines.join("\n"),
+      `新しいバージョン ${latest} があります`,
+      "info",
+      "ダウンロード",
+      "後で",
+    );
+    if (!accepted) return "declined";
+    services.openExternal(
+      pickDownloadUrl(feed, services.userAgent) ?? downloadPageFor(services.feedUrl),
+    );
+    return "opened";
+  } catch {
+    // A failing version query or box ends the check quietly.
+    return "aborted";
+  }
+}
+
+let servicesFactory: (() => UpdateServices) | undefined;
+
+/** Installs where the check finds the shell's boxes and version; done once by the page's start. */
+export function setUpdateServicesFactory(factory: () => UpdateServices): void {
+  servicesFactory = factory;
+}
+
+function defaultUpdateServices(): UpdateServices {
+  if (!servicesFactory) throw new Error("update services are not installed");
+  return servicesFactory();
+}
