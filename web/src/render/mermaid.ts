@@ -1,0 +1,119 @@
+// Draws the book's "mermaid" source blocks as SVG diagrams, and draws them again after a theme switch.
+//
+// Mermaid is heavy, so it is imported the first time a diagram has to be drawn; a book without
+// diagrams never loads it. Mermaid itself loads each diagram kind (and KaTeX) on demand.
+import type { Mermaid, MermaidConfig } from "mermaid";
+
+let loaded: Mermaid | undefined;
+// Every drawing attempt takes a new number, for the whole life of the page: Mermaid scopes its
+// styles to the SVG's id, so a reused id would let one diagram's styles leak into another.
+let counter = 0;
+
+/** Imports Mermaid on first use and returns the same API on every later call. */
+export async function loadMermaid(): Promise<Mermaid> {
+  if (!loaded) {
+    const module = await import("mermaid");
+    loaded = module.default;
+  }
+  return loaded;
+}
+
+/** The settings Mermaid is initialised with for the dark or the light theme. */
+export function mermaidConfig(dark: boolean): MermaidConfig {
+  return {
+    startOnLoad: false,
+    theme: dark ? "dark" : "default",
+    securityLevel: "strict",
+    fontFamily: "inherit",
+    flowchart: { htmlLabels: true, curve: "basis" },
+    // The dark values follow the page's dark palette: background, raised surfaces, text, sidebar.
+    themeVariables: dark
+      ? {
+          background: "#212121",
+          primaryColor: "#2f2f2f",
+          primaryTextColor: "#ececec",
+          primaryBorderColor: "#505050",
+          lineColor: "#9aa0a6",
+          secondaryColor: "#1e3a8a",
+          tertiaryColor: "#171717",
+        }
+      : { background: "#ffffff" },
+  };
+}
+
+/** Initialises Mermaid with the settings of the dark or the light theme. */
+export function configureMermaid(mermaid: Mermaid, dark: boolean): void {
+  mermaid.initialize(mermaidConfig(dark));
+}
+
+export interface MermaidOptions {
+  isDark?: boolean;
+}
+
+function errorText(error: unknown): string {
+  if (error instanceof Error && error.message) return error.message;
+  if (error && typeof error === "object" && "message" in error && error.message) {
+    return String(error.message);
+  }
+  return String(error);
+}
+
+async function drawBlock(mermaid: Mermaid, block: Element): Promise<void> {
+  // textContent undoes the HTML escaping of the rendered page, so Mermaid sees the source as written.
+  const source = block.textContent ?? "";
+  counter += 1;
+  const id = `qm-mmd-${counter}`;
+  let replacement: HTMLElement;
+  try {
+    const { svg } = await mermaid.render(id, source);
+    replacement = document.createElement("div");
+    replacement.className = "qm-mermaid-wrap";
+    replacement.setAttribute("data-qm-rendered", "1");
+    replacement.setAttribute("data-source", source);
+    replacement.innerHTML = svg;
+  } catch (error) {
+    replacement = document.createElement("pre");
+    replacement.className = "qm-mermaid-error";
+    replacement.setAttribute("data-qm-rendered", "1");
+    replacement.textContent = `Mermaid render error: ${errorText(error)}\n\n${source}`;
+  }
+  // A block that another pass replaced meanwhile has no parent; replaceWith then does nothing.
+  block.replaceWith(replacement);
+}
+
+/** Draws every pending diagram inside the container, one after another in document order. */
+export async function renderMermaidBlocks(
+  container: Element | null | undefined,
+  options: MermaidOptions = {},
+): Promise<void> {
+  if (!container) return;
+  const pending = Array.from(container.querySelectorAll("pre.mermaid")).filter(
+    (block) => block.getAttribute("data-qm-rendered") !== "1",
+  );
+  if (pending.length === 0) return;
+  // If loading fails, this rejects before any block is touched; the sources stay in place and the
+  // next pass tries to load again.
+  const mermaid = await loadMermaid();
+  configureMermaid(mermaid, options.isDark ?? true);
+  for (const block of pending) {
+    // Skip blocks that left the container since the pass began (a newer book or a redraw took
+    // their place); drawing them would only waste a Mermaid run.
+    if (!container.contains(block)) continue;
+    await drawBlock(mermaid, block);
+  }
+}
+
+/** Turns drawn diagrams back into source blocks and draws them again with the given theme. */
+export async function rerenderMermaidBlocks(
+  container: Element | null | undefined,
+  options: MermaidOptions = {},
+): Promise<void> {
+  if (!container) return;
+  for (const drawn of Array.from(container.querySelectorAll(".qm-mermaid-wrap[data-source]"))) {
+    const block = document.createElement("pre");
+    block.className = "mermaid qm-mermaid";
+    block.textContent = drawn.getAttribute("data-source") ?? "";
+    drawn.replaceWith(block);
+  }
+  await renderMermaidBlocks(container, options);
+}

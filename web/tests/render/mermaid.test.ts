@@ -1,0 +1,207 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+type MermaidModule = typeof import("../../src/render/mermaid");
+
+// A stand-in for Mermaid: draws an SVG naming the id, the theme and the source, and fails for
+// sources that start with "bad" or are empty, the way Mermaid rejects text it cannot parse.
+function fakeMermaid() {
+  let theme = "";
+  const api = {
+    initialize: vi.fn((config: { theme?: string }) => {
+      theme = config.theme ?? "";
+    }),
+    render: vi.fn(async (id: string, source: string) => {
+      if (source === "") throw new Error("No diagram type detected matching given configuration");
+      if (source.startsWith("bad")) throw new Error(`Parse error on line 1`);
+      return { svg: `<svg id="${id}" data-theme="${theme}"><desc>${source.length}</desc></svg>` };
+    }),
+  };
+  return api;
+}
+
+let mermaid: ReturnType<typeof fakeMermaid>;
+let imports: number;
+
+async function freshModule(load: () => object = () => ({ default: mermaid })) {
+  vi.resetModules();
+  vi.doMock("mermaid", () => {
+    imports += 1;
+    return load();
+  });
+  return (await import("../../src/render/mermaid")) as MermaidModule;
+}
+
+function book(html: string): HTMLElement {
+  const container = document.createElement("div");
+  container.className = "qm-book";
+  container.innerHTML = html;
+  document.body.append(container);
+  return container;
+}
+
+const block = (escaped: string) =>
+  `<pre class="mermaid qm-mermaid" data-qm-mermaid="1">${escaped}</pre>`;
+
+function ids(container: Element): string[] {
+  return Array.from(container.querySelectorAll(".qm-mermaid-wrap svg")).map((svg) => svg.id);
+}
+
+beforeEach(() => {
+  mermaid = fakeMermaid();
+  imports = 0;
+});
+
+afterEach(() => {
+  document.body.innerHTML = "";
+  vi.doUnmock("mermaid");
+});
+
+describe("renderMermaidBlocks", () => {
+  it("never loads Mermaid for a book without diagrams, or without a container", async () => {
+    const m = await freshModule();
+    await m.renderMermaidBlocks(book("<p>text</p><pre><code>graph TD</code></pre>"));
+    await m.renderMermaidBlocks(null);
+    await m.rerenderMermaidBlocks(undefined);
+    expect(imports).toBe(0);
+  });
+
+  it("draws in document order with ids that are never reused, across passes and redraws", async () => {
+    const m = await freshModule();
+    const container = book(block("graph TD; A") + "<p>x</p>" + block("pie") + block("journey"));
+    await m.renderMermaidBlocks(container, { isDark: true });
+    expect(ids(container)).toEqual(["qm-mmd-1", "qm-mmd-2", "qm-mmd-3"]);
+    expect(mermaid.render.mock.calls.map((call) => call[1])).toEqual([
+      "graph TD; A",
+      "pie",
+      "journey",
+    ]);
+
+    await m.rerenderMermaidBlocks(container, { isDark: false });
+    expect(ids(container)).toEqual(["qm-mmd-4", "qm-mmd-5", "qm-mmd-6"]);
+    expect(container.querySelectorAll("pre").length).toBe(0);
+
+    const second = book(block("graph LR"));
+    await m.renderMermaidBlocks(second);
+    expect(ids(second)).toEqual(["qm-mmd-7"]);
+    expect(imports).toBe(1);
+  });
+
+  it("marks drawn diagrams and keeps the source unchanged, escaping undone exactly once", async () => {
+    const m = await freshModule();
+    const source = `graph TD\n  A["a < b & 'c'"] --> B`;
+    const container = book(block(`graph TD\n  A["a &lt; b &amp; 'c'"] --&gt; B`));
+    await m.renderMermaidBlocks(container);
+    expect(mermaid.render).toHaveBeenCalledWith("qm-mmd-1", source);
+    const wrap = container.querySelector("div.qm-mermaid-wrap");
+    expect(wrap?.getAttribute("data-qm-rendered")).toBe("1");
+    expect(wrap?.getAttribute("data-source")).toBe(source);
+    expect(wrap?.querySelector("svg")).not.toBeNull();
+
+    await m.rerenderMermaidBlocks(container);
+    expect(mermaid.render).toHaveBeenLastCalledWith("qm-mmd-2", source);
+    expect(container.querySelector(".qm-mermaid-wrap")?.getAttribute("data-source")).toBe(source);
+  });
+
+  it("turns a failing diagram into an error block that a redraw leaves alone", async () => {
+    const m = await freshModule();
+    const container = book(block("bad &lt;diagram&gt;") + block("") + block("pie"));
+    await m.renderMermaidBlocks(container);
+    const errors = Array.from(container.querySelectorAll("pre.qm-mermaid-error"));
+    expect(errors.map((e) => [e.textContent, e.getAttribute("data-qm-rendered")])).toEqual([
+      ["Mermaid render error: Parse error on line 1\n\nbad <diagram>", "1"],
+      ["Mermaid render error: No diagram type detected matching given configuration\n\n", "1"],
+    ]);
+    // The attempts that failed still used up their numbers.
+    expect(ids(container)).toEqual(["qm-mmd-3"]);
+
+    await m.rerenderMermaidBlocks(container, { isDark: false });
+    expect(container.querySelectorAll("pre.qm-mermaid-error")[0]?.textContent).toBe(
+      errors[0]?.textContent,
+    );
+    expect(mermaid.render).toHaveBeenCalledTimes(4);
+  });
+
+  it.each([
+    ["a thrown text", "boom", "boom"],
+    ["an error without a message", new Error(""), "Error"],
+    ["a record with a message", { message: "from the parser" }, "from the parser"],
+  ])("writes %s into the error block", async (_name, thrown, text) => {
+    const m = await freshModule();
+    mermaid.render.mockRejectedValueOnce(thrown);
+    const container = book(block("graph TD"));
+    await m.renderMermaidBlocks(container);
+    expect(container.textContent).toBe(`Mermaid render error: ${text}\n\ngraph TD`);
+  });
+
+  it("draws the redraw with the new theme's settings", async () => {
+    const m = await freshModule();
+    const container = book(block("graph TD"));
+    await m.renderMermaidBlocks(container, { isDark: true });
+    expect(container.querySelector("svg")?.getAttribute("data-theme")).toBe("dark");
+    await m.rerenderMermaidBlocks(container, { isDark: false });
+    expect(container.querySelector("svg")?.getAttribute("data-theme")).toBe("default");
+    await m.rerenderMermaidBlocks(container);
+    expect(container.querySelector("svg")?.getAttribute("data-theme")).toBe("dark");
+  });
+
+  it("leaves the sources in place when loading fails, and loads again on the next pass", async () => {
+    let fail = true;
+    const m = await freshModule(() => {
+      if (fail) throw new Error("chunk failed");
+      return { default: mermaid };
+    });
+    const container = book(block("graph TD") + block("pie"));
+    const before = container.innerHTML;
+    await expect(m.renderMermaidBlocks(container)).rejects.toThrow();
+    expect(container.innerHTML).toBe(before);
+
+    fail = false;
+    vi.resetModules();
+    await m.renderMermaidBlocks(container);
+    expect(ids(container)).toEqual(["qm-mmd-1", "qm-mmd-2"]);
+  });
+
+  it("skips blocks that left the container while the pass was waiting", async () => {
+    const m = await freshModule();
+    const container = book(block("graph TD") + block("pie"));
+    const pass = m.renderMermaidBlocks(container);
+    container.innerHTML = block("journey");
+    await pass;
+    // The new book's block was not there when the pass began; the view's next pass draws it.
+    expect(mermaid.render).not.toHaveBeenCalled();
+    expect(container.querySelector("pre.mermaid")?.textContent).toBe("journey");
+  });
+});
+
+describe("mermaidConfig", () => {
+  it("holds the exact settings of both themes", async () => {
+    const m = await freshModule();
+    const common = {
+      startOnLoad: false,
+      securityLevel: "strict",
+      fontFamily: "inherit",
+      flowchart: { htmlLabels: true, curve: "basis" },
+    };
+    expect(m.mermaidConfig(true)).toEqual({
+      ...common,
+      theme: "dark",
+      themeVariables: {
+        background: "#212121",
+        primaryColor: "#2f2f2f",
+        primaryTextColor: "#ececec",
+        primaryBorderColor: "#505050",
+        lineColor: "#9aa0a6",
+        secondaryColor: "#1e3a8a",
+        tertiaryColor: "#171717",
+      },
+    });
+    expect(m.mermaidConfig(false)).toEqual({
+      ...common,
+      theme: "default",
+      themeVariables: { background: "#ffffff" },
+    });
+    const api = fakeMermaid();
+    m.configureMermaid(api as never, false);
+    expect(api.initialize).toHaveBeenCalledWith(m.mermaidConfig(false));
+  });
+});
