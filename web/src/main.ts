@@ -1,3 +1,15 @@
-// Placeholder entry until the application view lands.
+import { setTransport } from "./api/bridge";
+import { createBrowserTransport } from "./api/browser-transport";
+import { installApi } from "./api/native";
+import { createWebKitTransport, hasWebKitBridge } from "./api/transport";
+
+// The API must be in place before any view is mounted: the store and the views reach the
+// native side only through window.api.
+setTransport(
+  hasWebKitBridge(window) ? createWebKitTransport(window) : createBrowserTransport(window),
+);
+installApi(window);
+
+// Placeholder until the application view lands.
 const root = document.getElementById("root");
 if (root) root.textContent = "Quillmere";

@@ -1,0 +1,188 @@
+// The page's single reactive store: the user's settings as the page holds them, the book on
+// screen and the font dialog's open state.
+import { reactive } from "vue";
+import type { NativeApi } from "../api/types";
+import type { RenderedFile } from "../render/types";
+import {
+  clampNumber,
+  fontDefaults,
+  fontKeys,
+  fontProperties,
+  fontRanges,
+  isNumericFontKey,
+  sanitizeFontName,
+  type FontKey,
+  type FontSettings,
+} from "./font-rules";
+
+export interface Settings extends FontSettings {
+  theme: string;
+  darkMode: boolean;
+  sidebarMinified: boolean;
+  lastFolder: string;
+  restoreLastFolder: boolean;
+  hasOpenedFolder: boolean;
+}
+
+/** The keys of every save, in the order they are sent. */
+export const settingsKeys = [
+  "theme",
+  "darkMode",
+  "sidebarMinified",
+  "lastFolder",
+  "restoreLastFolder",
+  "hasOpenedFolder",
+  "bodyFontFamily",
+  "bodyFontSize",
+  "headingFontFamily",
+  "headingFontScale",
+  "codeFontFamily",
+  "codeFontSize",
+  "tocScale",
+] as const satisfies readonly (keyof Settings)[];
+
+export interface Book {
+  folder: string;
+  files: RenderedFile[];
+  activeId: string;
+  loading: boolean;
+  error: string;
+  warnings: string[];
+  progress: { done: number; total: number };
+}
+
+export interface UiStore {
+  settings: Settings;
+  book: Book;
+  modals: { font: boolean };
+  loadSettings(): Promise<void>;
+  saveSettingsRemote(): Promise<void>;
+  applyFontSettings(): void;
+  setFont(key: FontKey, value: unknown): void;
+  resetFonts(): void;
+  toggleSidebar(): void;
+}
+
+export function defaultSettings(): Settings {
+  return {
+    theme: "",
+    darkMode: true,
+    sidebarMinified: false,
+    lastFolder: "",
+    restoreLastFolder: true,
+    hasOpenedFolder: false,
+    ...fontDefaults,
+  };
+}
+
+function emptyBook(): Book {
+  return {
+    folder: "",
+    files: [],
+    activeId: "",
+    loading: false,
+    error: "",
+    warnings: [],
+    progress: { done: 0, total: 0 },
+  };
+}
+
+const textKeys = ["theme", "lastFolder"] as const;
+const booleanKeys = [
+  "darkMode",
+  "sidebarMinified",
+  "restoreLastFolder",
+  "hasOpenedFolder",
+] as const;
+const fontNameKeys = ["bodyFontFamily", "headingFontFamily", "codeFontFamily"] as const;
+const numericKeys = ["bodyFontSize", "headingFontScale", "codeFontSize", "tocScale"] as const;
+
+function asRecord(value: unknown): Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value)
+    ? (value as Record<string, unknown>)
+    : {};
+}
+
+function startSave(save: () => Promise<void>): void {
+  // Nobody waits for these saves; a failure leaves the page's copy as it is.
+  save().catch((failure: unknown) => console.warn("saving the settings failed", failure));
+}
+
+/**
+ * Makes a store. The page has one (`uiStore`); tests make their own with a stand-in API and
+ * root element.
+ */
+export function createUiStore(
+  api: () => NativeApi = () => window.api,
+  root: () => HTMLElement = () => document.documentElement,
+): UiStore {
+  const store = reactive({
+    settings: defaultSettings(),
+    book: emptyBook(),
+    modals: { font: false },
+  });
+  const settings = store.settings;
+
+  function applyFontSettings(): void {
+    const style = root().style;
+    for (const [property, value] of fontProperties(settings)) style.setProperty(property, value);
+  }
+
+  async function loadSettings(): Promise<void> {
+    const stored = asRecord(await api().getSettings());
+    for (const key of textKeys) {
+      const value = stored[key];
+      if (typeof value === "string") settings[key] = value;
+    }
+    for (const key of booleanKeys) {
+      const value = stored[key];
+      if (typeof value === "boolean") settings[key] = value;
+    }
+    for (const key of fontNameKeys) {
+      const value = stored[key];
+      if (typeof value === "string") settings[key] = sanitizeFontName(value);
+    }
+    for (const key of numericKeys) {
+      settings[key] = clampNumber(stored[key], fontRanges[key], fontDefaults[key]);
+    }
+    applyFontSettings();
+  }
+
+  async function saveSettingsRemote(): Promise<void> {
+    const patch: Record<string, unknown> = {};
+    for (const key of settingsKeys) patch[key] = settings[key];
+    await api().saveSettings(patch);
+  }
+
+  function setFont(key: FontKey, value: unknown): void {
+    if (isNumericFontKey(key)) {
+      settings[key] = clampNumber(value, fontRanges[key], fontDefaults[key]);
+    } else if (fontKeys.includes(key)) {
+      settings[key] = sanitizeFontName(value);
+    }
+    applyFontSettings();
+  }
+
+  function resetFonts(): void {
+    Object.assign(settings, fontDefaults);
+    applyFontSettings();
+    startSave(saveSettingsRemote);
+  }
+
+  function toggleSidebar(): void {
+    settings.sidebarMinified = !settings.sidebarMinified;
+    startSave(saveSettingsRemote);
+  }
+
+  return Object.assign(store, {
+    loadSettings,
+    saveSettingsRemote,
+    applyFontSettings,
+    setFont,
+    resetFonts,
+    toggleSidebar,
+  });
+}
+
+/** The page's one store, shared by every component. */
+export const uiStore: UiStore = createUiStore();
