@@ -2,6 +2,7 @@
 //
 // The feed address is fixed at build time (VITE_UPDATE_FEED_URL, set from the CMake cache variable
 // QUILLMERE_UPDATE_FEED_URL); the default download page is the feed's own folder on that server.
+import * as bridge from "./bridge";
 
 export const DEFAULT_UPDATE_FEED_URL =
   "https://updates.bramblecote.example/setup/quillmere/latest.json";
@@ -25,21 +26,16 @@ export interface UpdateFeed {
   page?: unknown;
 }
 
-export type MessageKind = "warning";
-
 /** The shell services and browser facilities that one check uses; tests replace them. */
 export interface UpdateServices {
   fetch: (url: string, init: RequestInit) => Promise<Pick<Response, "ok" | "status" | "json">>;
   appVersion: () => Promise<string>;
-  /** A box with one OK button; `kind` undefined means the box's default kind. */
-  showMessage: (text: string, title: string, kind?: MessageKind) => Promise<void>;
-  /** A box with the two buttons given; true when the confirming one was pressed. */
+  /** A box with one OK button; no `kind` means the box's default kind. */
+  showMessage: (message: string, options: { title: string; kind?: "warning" }) => Promise<void>;
+  /** An information box with the two buttons given; true when the confirming one was pressed. */
   askConfirm: (
-    text: string,
-    title: string,
-    kind: "info",
-    okLabel: string,
-    cancelLabel: string,
+    message: string,
+    options: { title: string; okLabel: string; cancelLabel: string },
   ) => Promise<boolean>;
   openExternal: (url: string) => void;
   userAgent: string;
@@ -123,8 +119,7 @@ export async function checkForUpdate(
             "インターネット接続を確認してください。",
             `(${errorMessage(error)})`,
           ].join("\n"),
-          CHECK_TITLE,
-          "warning",
+          { title: CHECK_TITLE, kind: "warning" },
         );
       }
       return "failed";
@@ -136,7 +131,7 @@ export async function checkForUpdate(
       if (!silent) {
         await services.showMessage(
           ["お使いのバージョンは最新です。", `現在のバージョン: ${current}`].join("\n"),
-          CHECK_TITLE,
+          { title: CHECK_TITLE },
         );
       }
       return "up-to-date";
@@ -148,13 +143,11 @@ export async function checkForUpdate(
       "「ダウンロード」を押すとブラウザでダウンロードページを開きます。",
     ];
     if (notes !== "") lines.unshift(notes, "");
-    const accepted = await services.askConfirm(
-      lines.join("\n"),
-      `新しいバージョン ${latest} があります`,
-      "info",
-      "ダウンロード",
-      "後で",
-    );
+    const accepted = await services.askConfirm(lines.join("\n"), {
+      title: `新しいバージョン ${latest} があります`,
+      okLabel: "ダウンロード",
+      cancelLabel: "後で",
+    });
     if (!accepted) return "declined";
     services.openExternal(
       pickDownloadUrl(feed, services.userAgent) ?? downloadPageFor(services.feedUrl),
@@ -166,14 +159,15 @@ export async function checkForUpdate(
   }
 }
 
-let servicesFactory: (() => UpdateServices) | undefined;
-
-/** Installs where the check finds the shell's boxes and version; done once by the page's start. */
-export function setUpdateServicesFactory(factory: () => UpdateServices): void {
-  servicesFactory = factory;
-}
-
-function defaultUpdateServices(): UpdateServices {
-  if (!servicesFactory) throw new Error("update services are not installed");
-  return servicesFactory();
+/** The real services: the web view's fetch, the shell's boxes and version, `window.api`. */
+export function defaultUpdateServices(): UpdateServices {
+  return {
+    fetch: (url, init) => window.fetch(url, init),
+    appVersion: bridge.appVersion,
+    showMessage: bridge.showMessage,
+    askConfirm: bridge.askConfirm,
+    openExternal: (url) => window.api.openExternal(url),
+    userAgent: window.navigator.userAgent,
+    feedUrl: UPDATE_FEED_URL,
+  };
 }

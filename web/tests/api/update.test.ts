@@ -31,14 +31,13 @@ function services(reply: Reply, overrides: Partial<UpdateServices> = {}) {
       return jsonResponse(reply.status, reply.body ?? "");
     }),
     appVersion: vi.fn(async () => "1.0.0"),
-    showMessage: vi.fn(async () => {}),
-    askConfirm: vi.fn(async () => true),
+    showMessage: vi.fn<UpdateServices["showMessage"]>(async () => {}),
+    askConfirm: vi.fn<UpdateServices["askConfirm"]>(async () => true),
     openExternal: vi.fn(),
     userAgent: WINDOWS_UA,
     feedUrl: FEED,
-    ...overrides,
   };
-  return s;
+  return Object.assign(s, overrides) as typeof s;
 }
 
 const feed = (record: object): Reply => ({ status: 200, body: JSON.stringify(record) });
@@ -106,8 +105,7 @@ describe("checkForUpdate", () => {
     expect(await checkForUpdate({ silent: false }, s)).toBe("failed");
     expect(s.showMessage).toHaveBeenCalledExactlyOnceWith(
       `更新情報を取得できませんでした。\nインターネット接続を確認してください。\n${lastLine}`,
-      "更新の確認",
-      "warning",
+      { title: "更新の確認", kind: "warning" },
     );
     expect(s.appVersion).not.toHaveBeenCalled();
   });
@@ -115,7 +113,7 @@ describe("checkForUpdate", () => {
   it("explicit mode reports a body that is not JSON with the reader's message", async () => {
     const s = services({ status: 200, body: "<html>" });
     await checkForUpdate({ silent: false }, s);
-    const text = s.showMessage.mock.calls[0]?.[0] as string;
+    const text = s.showMessage.mock.calls[0]?.[0] ?? "";
     let readerMessage = "";
     try {
       JSON.parse("<html>");
@@ -148,7 +146,7 @@ describe("checkForUpdate", () => {
     expect(await checkForUpdate({ silent: false }, s)).toBe("up-to-date");
     expect(s.showMessage).toHaveBeenCalledExactlyOnceWith(
       "お使いのバージョンは最新です。\n現在のバージョン: 1.0.0",
-      "更新の確認",
+      { title: "更新の確認" },
     );
     expect(s.askConfirm).not.toHaveBeenCalled();
   });
@@ -160,10 +158,7 @@ describe("checkForUpdate", () => {
       "バグ修正\n高速化\n\n" +
         "現在のバージョン: 1.0.0 → 新しいバージョン: 1.2.0\n" +
         "「ダウンロード」を押すとブラウザでダウンロードページを開きます。",
-      "新しいバージョン 1.2.0 があります",
-      "info",
-      "ダウンロード",
-      "後で",
+      { title: "新しいバージョン 1.2.0 があります", okLabel: "ダウンロード", cancelLabel: "後で" },
     );
     expect(s.showMessage).not.toHaveBeenCalled();
   });
