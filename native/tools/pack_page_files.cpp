@@ -274,7 +274,12 @@ std::string depfile_path(const fs::path& path) {
     return escaped;
 }
 
+// Leaves an unchanged file alone, so a page rebuild with the same output recompiles nothing.
 void write_atomically(const fs::path& path, const std::string& text) {
+    if (fs::is_regular_file(path) && fs::file_size(path) == text.size() &&
+        read_file(path) == text) {
+        return;
+    }
     const fs::path temp = path.string() + ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
@@ -345,8 +350,11 @@ int run(const Options& options) {
         write_atomically(*options.depfile, std::move(deps).str());
     }
 
-    std::cout << "Page files: " << files.size() << " files, " << raw_total << " bytes raw -> "
-              << streams.size() << " stored contents, " << offset << " bytes stored\n";
+    // One line in the build log: what the page costs inside the executable.
+    std::cout << "Page files of " << options.folder.filename().string() << ": " << files.size()
+              << " files, " << raw_total << " bytes -> " << streams.size() << " stored streams, "
+              << offset << " bytes embedded ("
+              << (raw_total == 0 ? 0 : (offset * 100 + raw_total / 2) / raw_total) << "%)\n";
     return 0;
 }
 
