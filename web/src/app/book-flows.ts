@@ -1,0 +1,171 @@
+// The flows that fill the book: open a folder, reload it, open the manual, reopen the last folder
+// at start, and print.
+//
+// Flows may overlap (a menu event can arrive while a large book still renders), and the page sets
+// no guard against that. What must never happen is that an older, slower flow replaces the book of
+// a newer one. Every flow therefore takes a ticket when it starts, in start order. When a flow has
+// a result to show it claims the book with its ticket; a claim by a newer ticket makes every older
+// flow stale, and a stale flow changes nothing more: no progress, no files, no error banner, no
+// saved settings. So the book on screen always comes from the newest flow that got a result.
+import type { MarkdownFile, NativeApi, ReadResult } from "../api/types";
+import type { RenderedFile } from "../render/types";
+import type { UiStore } from "../store";
+
+/** What `book.folder` holds while the manual is shown. */
+export const MANUAL_LABEL = "(取扱説明書)";
+export const LOAD_FAILED = "読み込みに失敗しました";
+export const MANUAL_FAILED = "取扱説明書を開けません";
+
+export type RenderFiles = (
+  files: MarkdownFile[],
+  onProgress?: (done: number, total: number) => void,
+) => Promise<RenderedFile[]>;
+
+export interface BookFlowDeps {
+  store: Pick<UiStore, "book" | "settings" | "saveSettingsRemote">;
+  api: () => Pick<NativeApi, "selectFolder" | "readFolder" | "readManual">;
+  renderFiles: RenderFiles;
+  print: () => void;
+}
+
+/** A result record as the reading methods give it; its fields come from the native side. */
+export interface BookSource {
+  folder?: unknown;
+  files?: unknown;
+  warnings?: unknown;
+}
+
+export interface BookFlows {
+  loadBook(result: BookSource): Promise<boolean>;
+  openFolder(): Promise<void>;
+  reloadFolder(): Promise<void>;
+  openManual(): Promise<void>;
+  reopenFolder(folder: string): Promise<void>;
+  printBook(): void;
+}
+
+function failureText(result: ReadResult, fallback: string): string {
+  return "error" in result && result.error ? result.error : fallback;
+}
+
+export function createBookFlows(deps: BookFlowDeps): BookFlows {
+  const { store } = deps;
+  const book = store.book;
+  let lastTicket = 0;
+  let claimedTicket = 0;
+  let running = 0;
+
+  function begin(): number {
+    running += 1;
+    book.loading = true;
+    return ++lastTicket;
+  }
+
+  function end(): void {
+    running -= 1;
+    // With overlapping flows the line stays up until the last one has ended.
+    if (running === 0) book.loading = false;
+  }
+
+  const isStale = (ticket: number): boolean => ticket < claimedTicket;
+
+  function showError(ticket: number, text: string): void {
+    if (!isStale(ticket)) book.error = text;
+  }
+
+  /** Shows a result as the book; false when a newer flow took the book over meanwhile. */
+  async function show(ticket: number, result: BookSource): Promise<boolean> {
+    if (isStale(ticket)) return false;
+    claimedTicket = ticket;
+    const files = Array.isArray(result.files) ? (result.files as MarkdownFile[]) : [];
+    book.folder = typeof result.folder === "string" ? result.folder : "";
+    book.warnings = Array.isArray(result.warnings) ? (result.warnings as string[]) : [];
+    book.error = "";
+    book.progress = { done: 0, total: files.length };
+    const rendered = await deps.renderFiles(files, (done, total) => {
+      if (claimedTicket === ticket) book.progress = { done, total };
+    });
+    if (claimedTicket !== ticket) return false;
+    book.files = rendered;
+    book.progress = { done: files.length, total: files.length };
+    book.activeId = rendered[0]?.fileId ?? "";
+    return true;
+  }
+
+  /** Runs one flow between begin and end; a failure inside rendering ends it quietly. */
+  async function run(flow: (ticket: number) => Promise<void>): Promise<void> {
+    const ticket = begin();
+    try {
+      await flow(ticket);
+    } catch (failure) {
+      console.error("showing the book failed", failure);
+    } finally {
+      end();
+    }
+  }
+
+  const loadBook = async (result: BookSource): Promise<boolean> => {
+    let shown = false;
+    await run(async (ticket) => {
+      shown = await show(ticket, result);
+    });
+    return shown;
+  };
+
+  const openFolder = (): Promise<void> =>
+    run(async (ticket) => {
+      book.error = "";
+      const result = await deps.api().selectFolder();
+      if (!result || ("canceled" in result && result.canceled)) return;
+      if (!result.ok) return showError(ticket, failureText(result, LOAD_FAILED));
+      if (!(await show(ticket, result))) return;
+      store.settings.lastFolder = typeof result.folder === "string" ? result.folder : "";
+      store.settings.hasOpenedFolder = true;
+      store.saveSettingsRemote().catch((failure: unknown) => {
+        console.warn("saving the settings failed", failure);
+      });
+    });
+
+  const openManual = (): Promise<void> =>
+    run(async (ticket) => {
+      const result = await deps.api().readManual();
+      if (!result.ok) return showError(ticket, failureText(result, MANUAL_FAILED));
+      await show(ticket, {
+        folder: MANUAL_LABEL,
+        files: result.files,
+        warnings: Array.isArray(result.warnings) ? result.warnings : [],
+      });
+    });
+
+  const reloadFolder = async (): Promise<void> => {
+    // The manual's label is no path: reloading the manual reads the manual again.
+    if (book.folder === MANUAL_LABEL) return openManual();
+    const folder = book.folder || store.settings.lastFolder;
+    if (!folder) {
+      void openFolder();
+      return;
+    }
+    await run(async (ticket) => {
+      book.error = "";
+      const result = await deps.api().readFolder(folder);
+      if (!result.ok) return showError(ticket, failureText(result, LOAD_FAILED));
+      await show(ticket, result);
+    });
+  };
+
+  const reopenFolder = (folder: string): Promise<void> =>
+    run(async (ticket) => {
+      // A failed reopening at start shows nothing: the view stays empty.
+      const result = await deps.api().readFolder(folder);
+      if (result.ok) await show(ticket, result);
+    });
+
+  return {
+    loadBook,
+    openFolder,
+    reloadFolder,
+    openManual,
+    reopenFolder,
+    printBook: () => deps.print(),
+  };
+}

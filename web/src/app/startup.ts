@@ -1,0 +1,63 @@
+// The page's start-up sequence, run once the application view has been mounted, and its
+// tear-down.
+import type { MenuEventName, NativeApi } from "../api/types";
+import type { UiStore } from "../store";
+import type { BookFlows } from "./book-flows";
+
+export interface StartupDeps {
+  store: Pick<UiStore, "loadSettings" | "settings">;
+  api: () => Pick<NativeApi, "onMenu">;
+  flows: Pick<
+    BookFlows,
+    "openFolder" | "reloadFolder" | "printBook" | "openManual" | "reopenFolder"
+  >;
+  applyTheme: () => void;
+  /** Starts the update check; `explicit` reports every outcome, silent only a newer version. */
+  checkForUpdate: (explicit: boolean) => void;
+}
+
+export interface Startup {
+  /** Settles when the sequence has run (or stopped early). */
+  done: Promise<void>;
+  /** Ends every menu subscription; a sequence still under way subscribes to nothing more. */
+  stop(): void;
+}
+
+export function startUp(deps: StartupDeps): Startup {
+  const unsubscribes: Array<() => void> = [];
+  let stopped = false;
+
+  const menu: ReadonlyArray<readonly [MenuEventName, () => void]> = [
+    ["menu:open-folder", () => void deps.flows.openFolder()],
+    ["menu:reload", () => void deps.flows.reloadFolder()],
+    ["menu:print", () => deps.flows.printBook()],
+    ["menu:manual", () => void deps.flows.openManual()],
+    ["menu:check-update", () => deps.checkForUpdate(true)],
+  ];
+
+  async function run(): Promise<void> {
+    try {
+      await deps.store.loadSettings();
+    } catch (failure) {
+      // Without settings the rest of the sequence does not run; the view stays usable as it is.
+      console.warn("loading the settings failed", failure);
+      return;
+    }
+    if (stopped) return;
+    deps.applyTheme();
+    for (const [event, action] of menu) unsubscribes.push(deps.api().onMenu(event, action));
+    deps.checkForUpdate(false);
+    const { restoreLastFolder, hasOpenedFolder, lastFolder } = deps.store.settings;
+    if (restoreLastFolder && hasOpenedFolder && lastFolder !== "") {
+      await deps.flows.reopenFolder(lastFolder);
+    }
+  }
+
+  return {
+    done: run(),
+    stop() {
+      stopped = true;
+      for (const unsubscribe of unsubscribes.splice(0)) unsubscribe();
+    },
+  };
+}

@@ -1,0 +1,122 @@
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { setTransport } from "../../src/api/bridge";
+import { FakeTransport } from "../../src/api/fake-transport";
+import { createApi } from "../../src/api/native";
+import { startUp, type StartupDeps } from "../../src/app/startup";
+import { createUiStore } from "../../src/store";
+
+const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+const menuEvents = [
+  "menu:open-folder",
+  "menu:reload",
+  "menu:print",
+  "menu:manual",
+  "menu:check-update",
+];
+
+let shell: FakeTransport;
+let log: string[];
+
+function start(stored: unknown, failure?: string) {
+  shell.commands.db_get_settings = () => {
+    if (failure !== undefined) throw failure;
+    return stored;
+  };
+  const store = createUiStore(createApi, () => document.createElement("html"));
+  const note =
+    (name: string) =>
+    (...args: unknown[]) => {
+      log.push(args.length > 0 ? `${name}(${args.join(",")})` : name);
+      return Promise.resolve();
+    };
+  const api = () => {
+    const real = createApi();
+    return {
+      onMenu: (name: string, handler: () => void) => {
+        log.push(`subscribe ${name}`);
+        return real.onMenu(name, handler);
+      },
+    };
+  };
+  const deps: StartupDeps = {
+    store,
+    api,
+    flows: {
+      openFolder: note("openFolder"),
+      reloadFolder: note("reloadFolder"),
+      printBook: note("printBook"),
+      openManual: note("openManual"),
+      reopenFolder: note("reopenFolder"),
+    },
+    applyTheme: () => log.push(`theme ${store.settings.darkMode ? "dark" : "light"}`),
+    checkForUpdate: (explicit) => log.push(explicit ? "update explicit" : "update silent"),
+  };
+  return startUp(deps);
+}
+
+beforeEach(() => {
+  shell = new FakeTransport();
+  setTransport(shell);
+  log = [];
+});
+
+describe("start-up", () => {
+  it("loads settings, applies the theme, subscribes, checks silently, then reopens", async () => {
+    const startup = start({ darkMode: false, hasOpenedFolder: true, lastFolder: "/books" });
+    await startup.done;
+    expect(log).toEqual([
+      "theme light",
+      ...menuEvents.map((event) => `subscribe ${event}`),
+      "update silent",
+      "reopenFolder(/books)",
+    ]);
+  });
+
+  it.each([
+    ["the reopen switch is off", { restoreLastFolder: false, hasOpenedFolder: true }],
+    ["no folder was ever opened", { hasOpenedFolder: false }],
+    ["the last folder is empty", { hasOpenedFolder: true, lastFolder: "" }],
+  ])("opens nothing when %s", async (_case, settings) => {
+    await start({ lastFolder: "/books", ...settings }).done;
+    expect(log.filter((entry) => entry.startsWith("reopen"))).toEqual([]);
+  });
+
+  it("stops after a failed settings load: no theme, no subscriptions, no check", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const startup = start({ hasOpenedFolder: true, lastFolder: "/books" }, "unreadable");
+    await startup.done;
+    expect(log).toEqual([]);
+  });
+
+  it("hands each menu event to its flow, the update check in explicit mode", async () => {
+    const startup = start({});
+    await startup.done;
+    log = [];
+    for (const event of menuEvents) shell.emit(event);
+    expect(log).toEqual([
+      "openFolder",
+      "reloadFolder",
+      "printBook",
+      "openManual",
+      "update explicit",
+    ]);
+  });
+
+  it("ends every subscription when stopped", async () => {
+    const startup = start({});
+    await startup.done;
+    await flush();
+    startup.stop();
+    log = [];
+    for (const event of menuEvents) shell.emit(event);
+    expect(log).toEqual([]);
+  });
+
+  it("subscribes to nothing when stopped before the settings arrive", async () => {
+    const startup = start({ hasOpenedFolder: true, lastFolder: "/books" });
+    startup.stop();
+    await startup.done;
+    expect(log).toEqual([]);
+  });
+});
