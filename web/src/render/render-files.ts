@@ -1,0 +1,48 @@
+// Markdown files to rendered files: one file at a time, in batches that let the page repaint.
+import type { MarkdownFile } from "../api/types";
+import { parseMarkdown } from "./markdown";
+import { createRenderer } from "./renderer";
+import { sanitizeHtml } from "./sanitize";
+import { fileAnchorId, fileSlug } from "./slug";
+import type { HeadingEntry, RenderedFile } from "./types";
+
+export const RENDER_BATCH_SIZE = 5;
+
+export type ProgressCallback = (done: number, total: number) => void;
+
+/** Renders one file: sanitised HTML after its anchor, and its headings with their ids. */
+export function renderFile<F extends MarkdownFile>(file: F): F & RenderedFile {
+  const slug = fileSlug(file.name);
+  const headings: HeadingEntry[] = [];
+  const renderer = createRenderer(slug, headings, new Set());
+  const html = sanitizeHtml(parseMarkdown(file.content || "", renderer));
+  const fileId = fileAnchorId(slug);
+  // The anchor is added after sanitising: it is ours, not the document's.
+  const anchor = `<a id="${fileId}" class="qm-file-anchor" aria-hidden="true"></a>`;
+  return { ...file, slug, fileId, html: anchor + html, headings };
+}
+
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+/**
+ * Renders the files in order, pausing until the next task after every full batch of five (not
+ * after the last file). Progress is reported at each pause and once at the end, also for no files.
+ * A file that fails to render fails the whole call.
+ */
+export async function renderFiles<F extends MarkdownFile>(
+  files: readonly F[],
+  onProgress?: ProgressCallback,
+): Promise<(F & RenderedFile)[]> {
+  const total = files.length;
+  const rendered = new Array<F & RenderedFile>(total);
+  for (let i = 0; i < total; i += 1) {
+    rendered[i] = renderFile(files[i] as F);
+    const done = i + 1;
+    if (done % RENDER_BATCH_SIZE === 0 && done < total) {
+      onProgress?.(done, total);
+      await nextTask();
+    }
+  }
+  onProgress?.(total, total);
+  return rendered;
+}

@@ -1,0 +1,26 @@
+import { describe, expect, it } from "vitest";
+import { buildNav } from "../../src/render/nav";
+import { renderFile } from "../../src/render/render-files";
+
+describe("buildNav", () => {
+  it("lists every file with its headings of levels 1 to 3, in order", () => {
+    const files = [
+      renderFile({ name: "b.md", path: "/b.md", content: "# B\n#### deep\n### C\n###### deeper" }),
+      renderFile({ name: "a.MD", path: "/a.MD", content: "no headings" }),
+    ];
+    const nav = buildNav(files);
+    expect(nav).toEqual([
+      {
+        id: "b--__file__",
+        name: "b.md",
+        headings: [
+          { id: "b--b", text: "B", level: 1 },
+          { id: "b--c", text: "C", level: 3 },
+        ],
+      },
+      { id: "a--__file__", name: "a.MD", headings: [] },
+    ]);
+    expect(nav[0]?.headings[0]).toBe(files[0]?.headings[0]);
+    expect(buildNav([])).toEqual([]);
+  });
+});

@@ -1,0 +1,186 @@
+import { readFileSync, readdirSync } from "node:fs";
+import { join } from "node:path";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import * as markdown from "../../src/render/markdown";
+import { renderFile, renderFiles } from "../../src/render/render-files";
+import type { MarkdownFile } from "../../src/api/types";
+
+afterEach(() => vi.restoreAllMocks());
+
+const file = (name: string, content: string): MarkdownFile => ({
+  name,
+  path: `/book/${name}`,
+  content,
+});
+
+describe("renderFile", () => {
+  it("copies the file's fields and adds slug, anchor, html and headings", () => {
+    const source = { ...file("01_Guide.md", "# Hi"), truncated: true };
+    const rendered = renderFile(source);
+    expect(rendered).toEqual({
+      ...source,
+      slug: "01_guide",
+      fileId: "01_guide--__file__",
+      html:
+        '<a id="01_guide--__file__" class="qm-file-anchor" aria-hidden="true"></a>' +
+        '<h1 id="01_guide--hi" class="qm-heading qm-h1">' +
+        '<a class="qm-anchor" href="#01_guide--hi" aria-hidden="true">#</a>Hi</h1>\n',
+      headings: [{ id: "01_guide--hi", text: "Hi", level: 1 }],
+    });
+    expect(source).not.toHaveProperty("html");
+  });
+
+  it.each([
+    ["empty", ""],
+    ["absent", undefined],
+  ])("an %s content gives the anchor alone and no headings", (_, content) => {
+    const rendered = renderFile({ name: "a.md", path: "/a.md", content } as MarkdownFile);
+    expect(rendered.html).toBe(
+      '<a id="a--__file__" class="qm-file-anchor" aria-hidden="true"></a>',
+    );
+    expect(rendered.headings).toEqual([]);
+  });
+
+  it("starts every file with fresh ids; equal slugs give equal ids", () => {
+    const [upper, lower] = [
+      renderFile(file("Notes.md", "# A")),
+      renderFile(file("notes.md", "# A")),
+    ];
+    expect(upper?.fileId).toBe(lower?.fileId);
+    expect(upper?.headings).toEqual(lower?.headings);
+  });
+
+  it("removes scripts and event handlers and keeps our four attributes", () => {
+    const html = renderFile(
+      file(
+        "x.md",
+        [
+          "<script>alert(1)</script>",
+          '<img src="p.png" onerror="alert(2)">',
+          '<a href="javascript:alert(3)" onclick="x()">j</a>',
+          "",
+          "[ext](https://a.example)",
+          "",
+          "```mermaid",
+          "graph TD",
+          "```",
+          "",
+          '<div data-other="1" target="_top" rel="me">raw</div>',
+        ].join("\n"),
+      ),
+    ).html;
+    expect(html).not.toMatch(/script|onerror|onclick|javascript:/);
+    expect(html).toContain('<img src="p.png">');
+    expect(html).toContain(
+      '<a href="https://a.example" class="qm-link qm-link-external" data-external="1" target="_blank" rel="noreferrer noopener">ext</a>',
+    );
+    expect(html).toContain('<pre class="mermaid qm-mermaid" data-qm-mermaid="1">graph TD</pre>');
+    expect(html).toContain('<div data-other="1" target="_top" rel="me">raw</div>');
+  });
+
+  it("records headings before sanitising, so a heading's record survives its markup", () => {
+    const rendered = renderFile(file("x.md", "# <script>x</script>Title"));
+    expect(rendered.headings).toEqual([
+      { id: "x--scriptxscripttitle", text: "<script>x</script>Title", level: 1 },
+    ]);
+    expect(rendered.html).not.toContain("script>");
+  });
+});
+
+describe("renderFiles", () => {
+  const files = (count: number) =>
+    Array.from({ length: count }, (_, i) => file(`f${i}.md`, `# File ${i}`));
+
+  it.each([
+    [0, [[0, 0]], 0],
+    [4, [[4, 4]], 0],
+    [5, [[5, 5]], 0],
+    [
+      6,
+      [
+        [5, 6],
+        [6, 6],
+      ],
+      1,
+    ],
+    [
+      10,
+      [
+        [5, 10],
+        [10, 10],
+      ],
+      1,
+    ],
+    [
+      12,
+      [
+        [5, 12],
+        [10, 12],
+        [12, 12],
+      ],
+      2,
+    ],
+  ])("%i files report %j with %i pauses", async (count, reports, pauses) => {
+    const timeouts = vi.spyOn(globalThis, "setTimeout");
+    const progress: number[][] = [];
+    const rendered = await renderFiles(files(count), (done, total) => progress.push([done, total]));
+    expect(progress).toEqual(reports);
+    expect(timeouts.mock.calls.filter(([, delay]) => (delay ?? 0) === 0)).toHaveLength(pauses);
+    expect(rendered.map((entry) => entry.fileId)).toEqual(
+      files(count).map((_, i) => `f${i}--__file__`),
+    );
+  });
+
+  it("pauses after each full batch before rendering the next", async () => {
+    const order: string[] = [];
+    const parse = vi.spyOn(markdown, "parseMarkdown");
+    const spy = vi.spyOn(globalThis, "setTimeout");
+    parse.mockImplementation((source) => {
+      order.push(`render ${source}`);
+      return "";
+    });
+    spy.mockImplementation(((callback: () => void) => {
+      order.push("pause");
+      callback();
+      return 0;
+    }) as unknown as typeof setTimeout);
+    await renderFiles(files(7), (done) => order.push(`progress ${done}`));
+    expect(order).toEqual([
+      ...[0, 1, 2, 3, 4].map((i) => `render # File ${i}`),
+      "progress 5",
+      "pause",
+      "render # File 5",
+      "render # File 6",
+      "progress 7",
+    ]);
+  });
+
+  it("works without a callback", async () => {
+    expect(await renderFiles(files(6))).toHaveLength(6);
+  });
+
+  it("fails as a whole when one file fails, keeping the progress already reported", async () => {
+    vi.spyOn(markdown, "parseMarkdown").mockImplementation((source) => {
+      if (source === "# File 7") throw new Error("parse failed");
+      return "";
+    });
+    const progress: number[][] = [];
+    await expect(
+      renderFiles(files(12), (done, total) => progress.push([done, total])),
+    ).rejects.toThrow("parse failed");
+    expect(progress).toEqual([[5, 12]]);
+  });
+});
+
+describe("golden files", () => {
+  const dir = join(import.meta.dirname, "fixtures");
+  const names = readdirSync(dir).filter((name) => name.endsWith(".md"));
+
+  it("has fixtures", () => expect(names.length).toBeGreaterThan(0));
+
+  it.each(names)("%s", (name) => {
+    const content = readFileSync(join(dir, name), "utf8");
+    const expected = readFileSync(join(dir, name.replace(/\.md$/, ".html")), "utf8");
+    expect(renderFile(file(name, content)).html).toBe(expected);
+  });
+});
