@@ -1,0 +1,201 @@
+#include "gtk_platform.h"
+
+#include <cstdio>
+#include <string>
+
+namespace qm::gtk {
+
+namespace {
+
+GdkRGBA to_gdk(Rgba color) {
+    return GdkRGBA{color.r / 255.0, color.g / 255.0, color.b / 255.0, color.a / 255.0};
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
+    auto& platform = *static_cast<GtkPlatform*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        return FALSE;  // the web view's default: show what it can, ignore the rest
+    }
+    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(navigation);
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const NavigationCause cause =
+        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED
+            ? NavigationCause::LinkClick
+            : NavigationCause::Other;
+    const NavigationVerdict verdict = platform.client().on_navigation(uri ? uri : "", cause);
+    // A new window is never opened; what it would have shown is handled like a navigation.
+    if (verdict == NavigationVerdict::Allow &&
+        type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+    if (verdict == NavigationVerdict::OpenInBrowser) {
+        // The opener reports nothing to the page; a missing browser just means nothing opens.
+        (void)platform.open_url(uri);
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+    return nullptr;
+}
+
+// window.close() in the page, or a WebDriver session closing its browsing context.
+void on_view_close(WebKitWebView*, gpointer data) {
+    auto& platform = *static_cast<GtkPlatform*>(data);
+    if (platform.window()) {
+        gtk_window_close(platform.window());
+    }
+}
+
+// Closing the only window ends the program, always with exit code 0.
+void on_window_destroy(GtkWidget*, gpointer data) {
+    auto& platform = *static_cast<GtkPlatform*>(data);
+    platform.forget_window();
+    platform.quit(0);
+}
+
+}  // namespace
+
+GtkPlatform::GtkPlatform(PlatformOptions options) : m_options(std::move(options)) {}
+
+GtkPlatform::~GtkPlatform() {
+    if (m_window) {
+        gtk_widget_destroy(m_window);
+    }
+}
+
+int GtkPlatform::run(PlatformClient& client) {
+    m_client = &client;
+    // WebKit's DMA-BUF renderer needs a GPU render node; without one (a virtual display, a
+    // container) it paints nothing at all, while shared-memory buffers work everywhere.
+    if (!g_file_test("/dev/dri", G_FILE_TEST_IS_DIR)) {
+        g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+    }
+    gtk_init(nullptr, nullptr);
+    g_set_prgname(m_options.app_name.c_str());
+    g_set_application_name(m_options.app_name.c_str());
+    create_web_context();
+    client.on_ready();
+    if (!m_quit_requested) {
+        gtk_main();
+    }
+    m_client = nullptr;
+    return m_exit_code;
+}
+
+void GtkPlatform::create_web_context() {
+    m_context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
+    if (!m_options.page_scheme.empty()) {
+        register_page_scheme(m_context.get(), m_options.page_scheme, *this);
+    }
+    if (m_options.automation == Automation::Allowed) {
+        allow_automation(m_context.get(), *this);
+    }
+    m_content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+    register_page_bridge(m_content.get(), *this);
+}
+
+void GtkPlatform::create_web_view() {
+    GObjectPtr<WebKitSettings> settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
+    webkit_settings_set_enable_developer_extras(settings.get(), m_options.developer_tools);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
+
+    const gboolean automated = m_options.automation == Automation::Allowed;
+    m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(),
+                                          "user-content-manager", m_content.get(), "settings",
+                                          settings.get(), "is-controlled-by-automation", automated,
+                                          nullptr));
+    g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(m_view, "create", G_CALLBACK(on_create), this);
+    g_signal_connect(m_view, "close", G_CALLBACK(on_view_close), this);
+}
+
+void GtkPlatform::open_window(const WindowSpec& spec) {
+    m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWindow* window = GTK_WINDOW(m_window);
+    gtk_window_set_title(window, spec.title.c_str());
+    gtk_window_set_default_size(window, spec.width, spec.height);
+    GdkGeometry limits{};
+    limits.min_width = spec.min_width;
+    limits.min_height = spec.min_height;
+    gtk_window_set_geometry_hints(window, nullptr, &limits, GDK_HINT_MIN_SIZE);
+
+    if (!spec.icon.rgba.empty()) {
+        // The pixels are static data of the program, so the pixbuf may point at them directly.
+        m_icon = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(
+            spec.icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, spec.icon.width, spec.icon.height,
+            spec.icon.width * 4, nullptr, nullptr));
+        gtk_window_set_icon(window, m_icon.get());
+    }
+
+    m_accels = GObjectPtr<GtkAccelGroup>::adopt(gtk_accel_group_new());
+    gtk_window_add_accel_group(window, m_accels.get());
+
+    const GdkRGBA background = to_gdk(spec.background);
+    create_web_view();
+    webkit_web_view_set_background_color(m_view, &background);
+
+    m_layout = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_end(GTK_BOX(m_layout), GTK_WIDGET(m_view), TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(m_window), m_layout);
+
+    g_signal_connect(m_window, "destroy", G_CALLBACK(on_window_destroy), this);
+    if (!m_options.startup_probe.empty()) {
+        start_startup_probe(*this);
+    }
+    webkit_web_view_load_uri(m_view, spec.start_url.c_str());
+    gtk_widget_show_all(m_window);
+    gtk_widget_grab_focus(GTK_WIDGET(m_view));
+}
+
+Status GtkPlatform::install_menu(const MenuBar& menu) {
+    Result<GObjectPtr<GtkWidget>> bar = build_menu_bar(menu, m_accels.get(), *this);
+    if (!bar.ok()) {
+        return Error{bar.error()};
+    }
+    gtk_box_pack_start(GTK_BOX(m_layout), bar.value().get(), FALSE, FALSE, 0);
+    gtk_widget_show_all(bar.value().get());
+    return std::monostate{};
+}
+
+void GtkPlatform::forget_window() {
+    m_window = nullptr;
+    m_view = nullptr;
+}
+
+void GtkPlatform::quit(int exit_code) {
+    m_exit_code = exit_code;
+    if (GtkWidget* window = std::exchange(m_window, nullptr)) {
+        m_view = nullptr;
+        g_signal_handlers_disconnect_by_data(window, this);
+        gtk_widget_destroy(window);
+    }
+    if (gtk_main_level() > 0) {
+        gtk_main_quit();
+    } else {
+        m_quit_requested = true;
+    }
+}
+
+void GtkPlatform::run_page_script(std::string_view script) {
+    if (!m_view) {
+        return;
+    }
+    webkit_web_view_evaluate_javascript(m_view, script.data(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace qm::gtk
+
+namespace qm {
+
+std::unique_ptr<Platform> make_platform(const PlatformOptions& options) {
+    return std::make_unique<gtk::GtkPlatform>(options);
+}
+
+}  // namespace qm

@@ -1,0 +1,73 @@
+#pragma once
+
+// The GTK 3 + WebKit2GTK 4.1 platform: one window whose web view shows the page.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "gobject_ptr.h"
+#include "platform.h"
+
+namespace qm::gtk {
+
+class GtkPlatform final : public Platform {
+public:
+    explicit GtkPlatform(PlatformOptions options);
+    ~GtkPlatform() override;
+
+    int run(PlatformClient& client) override;
+    void open_window(const WindowSpec& spec) override;
+    Status install_menu(const MenuBar& menu) override;
+    void quit(int exit_code) override;
+    void run_page_script(std::string_view script) override;
+    void pick_folder(const std::string& title,
+                     std::function<void(std::optional<std::filesystem::path>)> done) override;
+    void show_message(const MessageBox& box, std::function<void()> done) override;
+    void ask(const QuestionBox& box, std::function<void(bool)> done) override;
+    Status open_url(const std::string& url) override;
+
+    // The client the event loop reports to; set while run() is active.
+    PlatformClient& client() { return *m_client; }
+    WebKitWebView* web_view() const { return m_view; }
+    GtkWindow* window() const { return m_window ? GTK_WINDOW(m_window) : nullptr; }
+    const PlatformOptions& options() const { return m_options; }
+
+    // The window is being destroyed by GTK; nothing may touch it any more.
+    void forget_window();
+
+private:
+    void create_web_context();
+    void create_web_view();
+
+    PlatformOptions m_options;
+    PlatformClient* m_client = nullptr;
+    int m_exit_code = 0;
+    bool m_quit_requested = false;
+
+    GObjectPtr<WebKitWebContext> m_context;
+    GObjectPtr<WebKitUserContentManager> m_content;
+    GObjectPtr<GtkAccelGroup> m_accels;
+    GObjectPtr<GdkPixbuf> m_icon;
+    GtkWidget* m_window = nullptr;  // owned by GTK as a toplevel until destroyed
+    GtkWidget* m_layout = nullptr;  // menu bar above the web view
+    WebKitWebView* m_view = nullptr;
+};
+
+// Serves the page scheme from the client's page files.
+void register_page_scheme(WebKitWebContext* context, const std::string& scheme,
+                          GtkPlatform& platform);
+
+// Hands page messages posted to `window.webkit.messageHandlers.qm` to the client.
+void register_page_bridge(WebKitUserContentManager* content, GtkPlatform& platform);
+
+// Lets a WebDriver session drive the window's web view.
+void allow_automation(WebKitWebContext* context, GtkPlatform& platform);
+
+// Builds the menu bar widget, its shortcuts registered in `accels`; the first failure is the error.
+Result<GObjectPtr<GtkWidget>> build_menu_bar(const MenuBar& menu, GtkAccelGroup* accels,
+                                             GtkPlatform& platform);
+
+// Evaluates the start-up probe script once the page has loaded (benchmark only).
+void start_startup_probe(GtkPlatform& platform);
+
+}  // namespace qm::gtk

@@ -1,0 +1,72 @@
+#include <string>
+
+#include "gtk_platform.h"
+
+namespace qm::gtk {
+
+namespace {
+
+// How a success value travels back to the page. Measured with bench/reply_transport for a
+// 10 MiB FolderResult: see there for the figures behind the choice.
+enum class ReplyTransport { JsonValue, JsonText };
+constexpr ReplyTransport REPLY_TRANSPORT = ReplyTransport::JsonValue;
+
+// One pending answer to a page message; WebKit keeps the page's promise open until it is used.
+class ScriptReply final : public PageReply {
+public:
+    ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
+        : m_reply(webkit_script_message_reply_ref(reply)),
+          m_context(GObjectPtr<JSCContext>::retain(context)) {}
+    ScriptReply(const ScriptReply&) = delete;
+    ScriptReply& operator=(const ScriptReply&) = delete;
+
+    ~ScriptReply() override {
+        if (!m_answered) {
+            webkit_script_message_reply_return_error_message(m_reply, "no reply");
+        }
+        webkit_script_message_reply_unref(m_reply);
+    }
+
+    void resolve(std::string_view json) override {
+        const std::string text(json);
+        auto value =
+            GObjectPtr<JSCValue>::adopt(REPLY_TRANSPORT == ReplyTransport::JsonValue
+                                            ? jsc_value_new_from_json(m_context.get(), text.c_str())
+                                            : jsc_value_new_string(m_context.get(), text.c_str()));
+        webkit_script_message_reply_return_value(m_reply, value.get());
+        m_answered = true;
+    }
+
+    void reject(std::string_view text) override {
+        webkit_script_message_reply_return_error_message(m_reply, std::string(text).c_str());
+        m_answered = true;
+    }
+
+private:
+    WebKitScriptMessageReply* m_reply;  // a boxed type: one reference, dropped in the destructor
+    GObjectPtr<JSCContext> m_context;
+    bool m_answered = false;
+};
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                    gpointer data) {
+    auto& platform = *static_cast<GtkPlatform*>(data);
+    auto answer = std::make_unique<ScriptReply>(reply, jsc_value_get_context(message));
+    WebKitWebView* view = platform.web_view();
+    const char* page_uri = view ? webkit_web_view_get_uri(view) : nullptr;
+    GCharPtr json(jsc_value_to_json(message, 0));
+    platform.client().on_page_message(page_uri ? page_uri : "", json ? json.get() : "",
+                                      std::move(answer));
+    return TRUE;
+}
+
+}  // namespace
+
+void register_page_bridge(WebKitUserContentManager* content, GtkPlatform& platform) {
+    // The handler is connected before the name is registered, so no message can go unheard.
+    g_signal_connect(content, "script-message-with-reply-received::qm", G_CALLBACK(on_message),
+                     &platform);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "qm", nullptr);
+}
+
+}  // namespace qm::gtk
