@@ -1,0 +1,352 @@
+// Makes marked's tokenizer rules fast in the web view's JavaScript engine without changing a single
+// match.
+//
+// marked tries its `^`-anchored rules on the whole rest of the document for every block. WebKit's
+// regular-expression JIT stops a `^`-anchored pattern after the first position, but its interpreter
+// does not: it retries at every later position. Every rule the JIT cannot compile therefore costs
+// time proportional to the remaining input, and a parse becomes quadratic (a 1 MiB file took 40 s).
+// A rule falls to the interpreter when it holds a counted group with a minimum of one or more
+// (`(?:-[\t ]*){3,}`), when a pattern with a back-reference is ever run through `test()` (that
+// compiled form cannot hold back-references, and the failure sticks to the pattern's source), or
+// when the JIT runs out of room during a long match. So each anchored rule is replaced by a
+// sticky copy (matching only at position 0, which is all `^` allows anyway), with counted groups
+// written out as plain sequences, `test()` answered through `exec()`, and the setext-heading rule
+// guarded by a line scan that rejects, without the regular expression, every block that cannot be
+// an underlined heading.
+//
+// The rewrite is made for the exact rule sources of the marked version in package.json: every rule
+// is fingerprinted, and a changed, added or removed rule makes `makeMarkedJitFriendly` throw, so an
+// upgrade of marked is caught by the tests instead of silently turning slow (or wrong) again.
+
+import { Lexer } from "marked";
+
+/** Where marked keeps its rule tables: the `marked` module, a `Marked` instance or `Lexer` itself. */
+export interface MarkedRuleHost {
+  Lexer: { readonly rules: object };
+}
+
+type RuleSets = Record<string, Record<string, unknown>>;
+
+/** Marks rule tables already rewritten, so that a second call changes nothing. */
+const PATCHED = Symbol.for("quillmere.markedJitFriendly");
+
+// Fingerprints ("length:hash" of flags and source, see `fingerprint`) of every regular expression in
+// the rule tables of marked 15.0.12, by table and name. Rules in SEARCHED are searched on purpose
+// (global flag and `lastIndex` loops, or a single character) and stay as they are; all others are
+// anchored at the start and get rewritten.
+const FINGERPRINTS: Readonly<Record<string, string>> = {
+  "block.normal.blockquote": "628:31fa0b140117",
+  "block.normal.code": "54:c8b990abdb347",
+  "block.normal.def": "185:1a796588590d55",
+  "block.normal.fences": "108:e1d79fe0135c",
+  "block.normal.heading": "37:d52a727b87156",
+  "block.normal.hr": "67:1fbab1f7d1756d",
+  "block.normal.html": "868:176691bd86ebb7",
+  "block.normal.lheading": "257:b37a4e1e7da9d",
+  "block.normal.list": "54:1f9f85e8456c10",
+  "block.normal.newline": "21:15405341727d0b",
+  "block.normal.paragraph": "599:ef5772af61492",
+  "block.normal.text": "8:bb6eab26074ea",
+  "block.gfm.blockquote": "628:31fa0b140117",
+  "block.gfm.code": "54:c8b990abdb347",
+  "block.gfm.def": "185:1a796588590d55",
+  "block.gfm.fences": "108:e1d79fe0135c",
+  "block.gfm.heading": "37:d52a727b87156",
+  "block.gfm.hr": "67:1fbab1f7d1756d",
+  "block.gfm.html": "868:176691bd86ebb7",
+  "block.gfm.lheading": "325:982a8aa9a1fd2",
+  "block.gfm.list": "54:1f9f85e8456c10",
+  "block.gfm.newline": "21:15405341727d0b",
+  "block.gfm.paragraph": "1291:1483f9142c263f",
+  "block.gfm.table": "693:13f4d8675a223f",
+  "block.gfm.text": "8:bb6eab26074ea",
+  "block.pedantic.blockquote": "628:31fa0b140117",
+  "block.pedantic.code": "54:c8b990abdb347",
+  "block.pedantic.def": "66:1eaa8cad40f1f1",
+  "block.pedantic.heading": "23:1ea3e1e59e0884",
+  "block.pedantic.hr": "67:1fbab1f7d1756d",
+  "block.pedantic.html": "454:55b40e1590d4b",
+  "block.pedantic.lheading": "33:186412c354ccdf",
+  "block.pedantic.list": "54:1f9f85e8456c10",
+  "block.pedantic.newline": "21:15405341727d0b",
+  "block.pedantic.paragraph": "377:4c1c4bd7f991a",
+  "block.pedantic.text": "8:bb6eab26074ea",
+  "inline.normal.anyPunctuation": "19:d14573f5116ac",
+  "inline.normal.autolink": "192:506190a6726bb",
+  "inline.normal.blockSkip": "78:55afaf80e3666",
+  "inline.normal.br": "22:16d3098adf17b6",
+  "inline.normal.code": "36:12a72e35558970",
+  "inline.normal.emStrongLDelim": "77:b25a0699cd7f9",
+  "inline.normal.emStrongRDelimAst": "293:201e625e1de02",
+  "inline.normal.emStrongRDelimUnd": "245:1444f163b3ad89",
+  "inline.normal.escape": "44:127675c68f092a",
+  "inline.normal.link": "201:8fe3ea0158fa3",
+  "inline.normal.nolink": "46:d099877b4f1d3",
+  "inline.normal.punctuation": "27:14fe376faf95bb",
+  "inline.normal.reflink": "94:baef136102c34",
+  "inline.normal.reflinkSearch": "145:2c863d6f637ca",
+  "inline.normal.tag": "220:1a34c84da99a4f",
+  "inline.normal.text": "76:df71d336ad722",
+  "inline.gfm._backpedal": "75:943488b3bce7d",
+  "inline.gfm.anyPunctuation": "19:d14573f5116ac",
+  "inline.gfm.autolink": "192:506190a6726bb",
+  "inline.gfm.blockSkip": "78:55afaf80e3666",
+  "inline.gfm.br": "22:16d3098adf17b6",
+  "inline.gfm.code": "36:12a72e35558970",
+  "inline.gfm.del": "62:144a072a127c10",
+  "inline.gfm.emStrongLDelim": "87:1040a78ab9b0ea",
+  "inline.gfm.emStrongRDelimAst": "347:1e11563b450ef8",
+  "inline.gfm.emStrongRDelimUnd": "245:1444f163b3ad89",
+  "inline.gfm.escape": "44:127675c68f092a",
+  "inline.gfm.link": "201:8fe3ea0158fa3",
+  "inline.gfm.nolink": "46:d099877b4f1d3",
+  "inline.gfm.punctuation": "27:14fe376faf95bb",
+  "inline.gfm.reflink": "94:baef136102c34",
+  "inline.gfm.reflinkSearch": "145:2c863d6f637ca",
+  "inline.gfm.tag": "220:1a34c84da99a4f",
+  "inline.gfm.text": "219:b7dd00c6ab187",
+  "inline.gfm.url": "134:1a8a34264893bc",
+  "inline.breaks._backpedal": "75:943488b3bce7d",
+  "inline.breaks.anyPunctuation": "19:d14573f5116ac",
+  "inline.breaks.autolink": "192:506190a6726bb",
+  "inline.breaks.blockSkip": "78:55afaf80e3666",
+  "inline.breaks.br": "19:c5c4e9cc59b12",
+  "inline.breaks.code": "36:12a72e35558970",
+  "inline.breaks.del": "62:144a072a127c10",
+  "inline.breaks.emStrongLDelim": "87:1040a78ab9b0ea",
+  "inline.breaks.emStrongRDelimAst": "347:1e11563b450ef8",
+  "inline.breaks.emStrongRDelimUnd": "245:1444f163b3ad89",
+  "inline.breaks.escape": "44:127675c68f092a",
+  "inline.breaks.link": "201:8fe3ea0158fa3",
+  "inline.breaks.nolink": "46:d099877b4f1d3",
+  "inline.breaks.punctuation": "27:14fe376faf95bb",
+  "inline.breaks.reflink": "94:baef136102c34",
+  "inline.breaks.reflinkSearch": "145:2c863d6f637ca",
+  "inline.breaks.tag": "220:1a34c84da99a4f",
+  "inline.breaks.text": "218:169469b8fd9d7e",
+  "inline.breaks.url": "134:1a8a34264893bc",
+  "inline.pedantic.anyPunctuation": "19:d14573f5116ac",
+  "inline.pedantic.autolink": "192:506190a6726bb",
+  "inline.pedantic.blockSkip": "78:55afaf80e3666",
+  "inline.pedantic.br": "22:16d3098adf17b6",
+  "inline.pedantic.code": "36:12a72e35558970",
+  "inline.pedantic.emStrongLDelim": "77:b25a0699cd7f9",
+  "inline.pedantic.emStrongRDelimAst": "293:201e625e1de02",
+  "inline.pedantic.emStrongRDelimUnd": "245:1444f163b3ad89",
+  "inline.pedantic.escape": "44:127675c68f092a",
+  "inline.pedantic.link": "70:1407dd70bf583a",
+  "inline.pedantic.nolink": "46:d099877b4f1d3",
+  "inline.pedantic.punctuation": "27:14fe376faf95bb",
+  "inline.pedantic.reflink": "76:4360a27adf88e",
+  "inline.pedantic.reflinkSearch": "145:2c863d6f637ca",
+  "inline.pedantic.tag": "220:1a34c84da99a4f",
+  "inline.pedantic.text": "76:df71d336ad722",
+};
+
+const SEARCHED = new Set([
+  "anyPunctuation",
+  "blockSkip",
+  "reflinkSearch",
+  "emStrongRDelimAst",
+  "emStrongRDelimUnd",
+  "_backpedal",
+]);
+
+/** A 53-bit string hash (cyrb53) of a rule's flags and source: enough to notice any change. */
+export function fingerprint(re: RegExp): string {
+  const text = `${re.flags}/${re.source}`;
+  let h1 = 0xdeadbeef;
+  let h2 = 0x41c6ce57;
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    h1 = Math.imul(h1 ^ c, 2654435761);
+    h2 = Math.imul(h2 ^ c, 1597334677);
+  }
+  h1 = Math.imul(h1 ^ (h1 >>> 16), 2246822507) ^ Math.imul(h2 ^ (h2 >>> 13), 3266489909);
+  h2 = Math.imul(h2 ^ (h2 >>> 16), 2246822507) ^ Math.imul(h1 ^ (h1 >>> 13), 3266489909);
+  const hash = 4294967296 * (2097151 & h2) + (h1 >>> 0);
+  return `${text.length}:${hash.toString(16)}`;
+}
+
+/**
+ * Writes every non-capturing group with a minimum count of one or more (`(?:x){3,}`, `(?:x){2}`,
+ * `(?:x)+`) out as that many copies followed by the optional rest, which matches exactly the same.
+ */
+export function expandCountedGroups(source: string): string {
+  for (;;) {
+    const next = expandFirstCountedGroup(source);
+    if (next === source) return source;
+    source = next;
+  }
+}
+
+const QUANTIFIER = /^(?:\{(\d+)(,?)(\d*)\}|\+)(\??)/;
+
+// Finds the first group, in order of its closing parenthesis (so inner groups come first), that has
+// a counted quantifier with a minimum of one or more, and expands it.
+function expandFirstCountedGroup(source: string): string {
+  const opens: number[] = [];
+  for (let i = 0; i < source.length; i++) {
+    const c = source[i];
+    if (c === "\\") {
+      i++;
+    } else if (c === "[") {
+      for (i++; i < source.length && source[i] !== "]"; i++) if (source[i] === "\\") i++;
+    } else if (c === "(") {
+      opens.push(i);
+    } else if (c === ")") {
+      const start = opens.pop();
+      if (start === undefined) throw new Error(`unbalanced rule source: ${source}`);
+      const q = QUANTIFIER.exec(source.slice(i + 1));
+      if (!q || !source.startsWith("(?:", start)) continue;
+      const min = q[1] === undefined ? 1 : Number(q[1]);
+      const open = q[1] === undefined || q[2] === ",";
+      const max = open ? (q[3] ? Number(q[3]) : Infinity) : min;
+      if (min < 1 || (min === 1 && max === 1)) continue;
+      const group = source.slice(start, i + 1);
+      if (hasCapture(group.slice(1))) {
+        throw new Error(`counted group with a capture cannot be expanded: ${group}`);
+      }
+      if (max !== min && max !== Infinity) {
+        throw new Error(`bounded counted group is not expanded: ${group}${q[0]}`);
+      }
+      const rest = max === Infinity ? `${group}*${q[4]}` : "";
+      return source.slice(0, start) + group.repeat(min) + rest + source.slice(i + 1 + q[0].length);
+    }
+  }
+  return source;
+}
+
+// Whether a pattern source opens a capturing group ("(" outside a class, not escaped, not "(?:",
+// "(?=", "(?!", "(?<=" or "(?<!").
+function hasCapture(source: string): boolean {
+  for (let i = 0; i < source.length; i++) {
+    const c = source[i];
+    if (c === "\\") {
+      i++;
+    } else if (c === "[") {
+      for (i++; i < source.length && source[i] !== "]"; i++) if (source[i] === "\\") i++;
+    } else if (c === "(" && !/^\?(?:[:=!]|<[=!])/.test(source.slice(i + 1, i + 4))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+/** An anchored rule matched only at the start of its input, by both `exec` and `test`. */
+class AnchoredRule extends RegExp {
+  constructor(source: string, flags: string) {
+    super(source, flags.includes("y") ? flags : `${flags}y`);
+  }
+
+  override exec(input: string): RegExpExecArray | null {
+    this.lastIndex = 0;
+    return super.exec(input);
+  }
+
+  // Through `exec`, so that a back-reference pattern is never compiled in the match-only form the
+  // JIT cannot build (which would leave it interpreted for good).
+  override test(input: string): boolean {
+    return this.exec(input) !== null;
+  }
+}
+
+// The pieces of the setext-heading guard, each tried at the start of one line.
+const UNDERLINE = / {0,3}(?:=+|-+) *(?:\n|$)/y;
+const BLANK_THEN_NEWLINE = /\s*?\n/y;
+const PLAIN_LINE = /[^\n\r\u2028\u2029]*/y;
+
+function matchesAt(re: RegExp, input: string, at: number): boolean {
+  re.lastIndex = at;
+  return re.test(input);
+}
+
+/**
+ * Whether a setext heading can start at the beginning of `input`. Its text runs over lines that
+ * hold no other line terminator than "\n", never across a line followed by a blank one, up to an
+ * underline of "=" or "-". Answering no is exact; yes leaves the decision to the rule itself.
+ */
+export function mayStartSetextHeading(input: string): boolean {
+  let lineStart = 0;
+  for (;;) {
+    PLAIN_LINE.lastIndex = lineStart;
+    PLAIN_LINE.test(input);
+    const end = PLAIN_LINE.lastIndex;
+    if (end >= input.length || input.charCodeAt(end) !== 10) return false;
+    lineStart = end + 1;
+    if (matchesAt(UNDERLINE, input, lineStart)) return true;
+    if (matchesAt(BLANK_THEN_NEWLINE, input, lineStart)) return false;
+  }
+}
+
+/** The setext-heading rule, tried only where the guard allows a heading. */
+class SetextHeadingRule extends AnchoredRule {
+  override exec(input: string): RegExpExecArray | null {
+    return mayStartSetextHeading(input) ? super.exec(input) : null;
+  }
+}
+
+/**
+ * Rewrites marked's rule tables in place so that every rule runs compiled in WebKit's engine, with
+ * the same matches. Applies to every `Marked` instance and lexer of that marked module, since they
+ * share the tables; call it once before parsing (later calls do nothing). Throws when the rules are
+ * not the ones this rewrite was made for.
+ */
+export function makeMarkedJitFriendly(host: MarkedRuleHost = { Lexer }): void {
+  const sets = host.Lexer.rules as Record<string, RuleSets>;
+  const tables: [string, Record<string, unknown>][] = [];
+  for (const kind of ["block", "inline"]) {
+    for (const [name, table] of Object.entries(sets[kind] ?? {}))
+      tables.push([`${kind}.${name}`, table]);
+  }
+  if (tables.every(([, table]) => PATCHED in table)) return;
+  checkFingerprints(tables);
+  // Every replacement is built before the first is put in, so that a failure leaves marked as it was.
+  const rewritten = new Map<RegExp, RegExp>();
+  const changes: [Record<string, unknown>, string, RegExp][] = [];
+  for (const [, table] of tables) {
+    for (const [name, rule] of Object.entries(table)) {
+      if (!(rule instanceof RegExp)) continue;
+      let replacement = rewritten.get(rule);
+      if (!replacement) {
+        const source = expandCountedGroups(rule.source);
+        if (SEARCHED.has(name)) {
+          // Searched, not anchored: only the groups need writing out, the rest stays as it is.
+          replacement = source === rule.source ? rule : new RegExp(source, rule.flags);
+        } else if (name === "lheading") {
+          replacement = new SetextHeadingRule(source, rule.flags);
+        } else {
+          replacement = new AnchoredRule(source, rule.flags);
+        }
+        rewritten.set(rule, replacement);
+      }
+      changes.push([table, name, replacement]);
+    }
+  }
+  for (const [table, name, replacement] of changes) table[name] = replacement;
+  for (const [, table] of tables) Object.defineProperty(table, PATCHED, { value: true });
+}
+
+// Every regular expression in the tables must be one this rewrite knows, and every known one must
+// still be there: a new, changed or removed rule needs a fresh look.
+function checkFingerprints(tables: [string, Record<string, unknown>][]): void {
+  const problems: string[] = [];
+  const seen = new Set<string>();
+  for (const [tableName, table] of tables) {
+    for (const [name, rule] of Object.entries(table)) {
+      if (!(rule instanceof RegExp)) continue;
+      const key = `${tableName}.${name}`;
+      seen.add(key);
+      const expected = FINGERPRINTS[key];
+      if (expected === undefined) problems.push(`${key} is new`);
+      else if (fingerprint(rule) !== expected) problems.push(`${key} has changed`);
+    }
+  }
+  for (const key of Object.keys(FINGERPRINTS)) if (!seen.has(key)) problems.push(`${key} is gone`);
+  if (problems.length > 0) {
+    throw new Error(
+      `marked's rules are not the ones marked-jit was written for (${problems.join(", ")}); ` +
+        "check each rewrite against the new rules and renew the fingerprints",
+    );
+  }
+}
