@@ -1,0 +1,265 @@
+#include "folder_reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "json_string.h"
+#include "natural_order.h"
+#include "path_text.h"
+#include "utf8_valid.h"
+
+namespace qm {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kFolderMissing = "フォルダが見つかりません";
+constexpr std::string_view kFolderUnreadable = "フォルダを読み込めません: ";
+constexpr std::string_view kReadError = "> ⚠ 読み込みエラー: ";
+constexpr std::string_view kInvalidUtf8 = "stream did not contain valid UTF-8";
+constexpr std::string_view kCutNote = "\n\n> *（ファイルが大きいため先頭 1MB のみ表示）*";
+
+struct Candidate {
+    std::string name;  // UTF-8 text of the file name
+    fs::path file_name;
+};
+
+// The UTF-8 text of a file name, or nothing when the name is not valid Unicode.
+std::optional<std::string> name_text(const fs::path& file_name) {
+#ifdef _WIN32
+    const std::wstring& wide = file_name.native();
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        const auto unit = static_cast<char16_t>(wide[i]);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < wide.size() &&
+            static_cast<char16_t>(wide[i + 1]) >= 0xDC00 &&
+            static_cast<char16_t>(wide[i + 1]) <= 0xDFFF) {
+            ++i;
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            return std::nullopt;
+        }
+    }
+    return path_to_text(file_name);
+#else
+    if (!is_valid_utf8(file_name.native())) {
+        return std::nullopt;
+    }
+    return file_name.native();
+#endif
+}
+
+// The name's extension (after its last dot, which may not be its first character) is "md" in any
+// letter case.
+bool has_markdown_extension(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || name.size() - dot != 3) {
+        return false;
+    }
+    const char m = name[dot + 1];
+    const char d = name[dot + 2];
+    return (m == 'm' || m == 'M') && (d == 'd' || d == 'D');
+}
+
+std::string system_text(int error_number) {
+    return std::error_code(error_number, std::system_category()).message();
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+FileHandle open_for_reading(const fs::path& path) {
+#ifdef _WIN32
+    return FileHandle(_wfopen(path.c_str(), L"rb"));
+#else
+    return FileHandle(std::fopen(path.c_str(), "rb"));
+#endif
+}
+
+// Reads from `file` until `limit` bytes or the end, repeating short reads. Sets `error_number`
+// to the errno of a failure (0 on success).
+std::string read_up_to(std::FILE* file, std::size_t limit, int& error_number) {
+    std::string bytes(limit, '\0');
+    std::size_t got = 0;
+    while (got < limit) {
+        const std::size_t n = std::fread(bytes.data() + got, 1, limit - got, file);
+        got += n;
+        if (n == 0) {
+            if (std::ferror(file)) {
+                error_number = errno != 0 ? errno : EIO;
+            }
+            break;
+        }
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+// The content of a file of at most MAX_FILE_BYTES: its text, or the read error line.
+std::string read_small_file(const fs::path& path, std::uintmax_t size) {
+    errno = 0;
+    const FileHandle file = open_for_reading(path);
+    if (!file) {
+        return std::string(kReadError) + system_text(errno != 0 ? errno : EIO);
+    }
+    // One byte more than the size tells whether the file grew after its size was taken; it is
+    // then read to its end all the same, as a whole file is.
+    int error_number = 0;
+    std::string bytes = read_up_to(file.get(), static_cast<std::size_t>(size) + 1, error_number);
+    if (error_number == 0 && bytes.size() > size) {
+        std::string rest;
+        do {
+            rest = read_up_to(file.get(), 64 * 1024, error_number);
+            bytes += rest;
+        } while (error_number == 0 && !rest.empty());
+    }
+    if (error_number != 0) {
+        return std::string(kReadError) + system_text(error_number);
+    }
+    if (!is_valid_utf8(bytes)) {
+        return std::string(kReadError) + std::string(kInvalidUtf8);
+    }
+    return bytes;
+}
+
+// The content of a file larger than MAX_FILE_BYTES: its first MAX_FILE_BYTES bytes decoded with
+// replacement (a character cut at the end becomes U+FFFD), then the note that it was cut.
+std::string read_cut_file(const fs::path& path) {
+    std::string text;
+    if (const FileHandle file = open_for_reading(path)) {
+        int error_number = 0;
+        std::string bytes = read_up_to(file.get(), MAX_FILE_BYTES, error_number);
+        if (error_number == 0) {
+            text = utf8_lossy(bytes);
+        }
+    }
+    text += kCutNote;
+    return text;
+}
+
+std::string count_warning(std::size_t found) {
+    return "ファイル数が " + std::to_string(MAX_FILES) + " を超えるため、先頭 " +
+           std::to_string(MAX_FILES) + " 件のみ読み込みました（全 " + std::to_string(found) +
+           " 件中）";
+}
+
+std::string size_warning(std::size_t read, std::size_t listed) {
+    return "合計サイズが " + std::to_string(MAX_TOTAL_BYTES / (1024 * 1024)) + "MB を超えたため、" +
+           std::to_string(read) + "/" + std::to_string(listed) + " ファイルで打ち切りました";
+}
+
+}  // namespace
+
+Result<FolderResult> read_markdown_folder(const fs::path& folder) {
+    std::error_code ec;
+    if (folder.empty() || !fs::is_directory(folder, ec) || ec) {
+        return Error{std::string(kFolderMissing)};
+    }
+    fs::directory_iterator it(folder, ec);
+    if (ec) {
+        return Error{std::string(kFolderUnreadable) + ec.message()};
+    }
+
+    std::vector<Candidate> candidates;
+    // An entry that cannot be read ends the listing there (the iterator cannot step past it).
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) {
+            break;
+        }
+        const fs::directory_entry& entry = *it;
+        std::error_code type_ec;
+        // The entry's own type: links are skipped even when they point at a file.
+        if (entry.is_symlink(type_ec) || type_ec || !entry.is_regular_file(type_ec) || type_ec) {
+            continue;
+        }
+        fs::path file_name = entry.path().filename();
+        std::optional<std::string> name = name_text(file_name);
+        if (!name || !has_markdown_extension(*name)) {
+            continue;
+        }
+        candidates.push_back({std::move(*name), std::move(file_name)});
+    }
+
+    std::stable_sort(
+        candidates.begin(), candidates.end(),
+        [](const Candidate& a, const Candidate& b) { return natural_less(a.name, b.name); });
+
+    FolderResult result;
+    result.folder = path_to_text(folder);
+    if (candidates.size() > MAX_FILES) {
+        result.warnings.push_back(count_warning(candidates.size()));
+        candidates.resize(MAX_FILES);
+    }
+    const std::size_t listed = candidates.size();
+    result.files.reserve(listed);
+
+    std::uintmax_t total = 0;
+    for (Candidate& candidate : candidates) {
+        const fs::path path = folder / candidate.file_name;
+        MarkdownFile file{std::move(candidate.name), path_to_text(path), {}, false};
+        std::error_code size_ec;
+        const std::uintmax_t size = fs::file_size(path, size_ec);
+        if (size_ec) {
+            file.content = std::string(kReadError) + size_ec.message();
+            result.files.push_back(std::move(file));
+            continue;
+        }
+        // Sizes are checked before any file is opened, so a file over the budget is never read.
+        const std::uintmax_t counted = std::min<std::uintmax_t>(size, MAX_FILE_BYTES);
+        if (total + counted > MAX_TOTAL_BYTES) {
+            result.warnings.push_back(size_warning(result.files.size(), listed));
+            break;
+        }
+        total += counted;
+        if (size <= MAX_FILE_BYTES) {
+            file.content = read_small_file(path, size);
+        } else {
+            file.content = read_cut_file(path);
+            file.truncated = true;
+        }
+        result.files.push_back(std::move(file));
+    }
+    return result;
+}
+
+std::string folder_result_to_json(const FolderResult& result) {
+    std::size_t capacity = 64 + result.folder.size();
+    for (const MarkdownFile& file : result.files) {
+        capacity += 64 + file.name.size() + file.path.size() + file.content.size() +
+                    file.content.size() / 8;
+    }
+    std::string out;
+    out.reserve(capacity);
+    out += "{\"folder\":";
+    append_json_string(out, result.folder);
+    out += ",\"files\":[";
+    for (std::size_t i = 0; i < result.files.size(); ++i) {
+        const MarkdownFile& file = result.files[i];
+        out += i == 0 ? "{\"name\":" : ",{\"name\":";
+        append_json_string(out, file.name);
+        out += ",\"path\":";
+        append_json_string(out, file.path);
+        out += ",\"content\":";
+        append_json_string(out, file.content);
+        out += file.truncated ? ",\"truncated\":true}" : "}";
+    }
+    out += "],\"warnings\":[";
+    for (std::size_t i = 0; i < result.warnings.size(); ++i) {
+        if (i != 0) {
+            out += ',';
+        }
+        append_json_string(out, result.warnings[i]);
+    }
+    out += "]}";
+    return out;
+}
+
+}  // namespace qm

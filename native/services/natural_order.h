@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+namespace qm {
+
+// True when the file name `a` (UTF-8) sorts before `b`: runs of ASCII digits compare by their
+// value, other characters by their lower-case forms, and names equal so far by their length in
+// characters. Safe for any bytes; ill-formed UTF-8 reads as U+FFFD.
+bool natural_less(std::string_view a, std::string_view b);
+
+}  // namespace qm

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstddef>
+
+namespace qm {
+
+// Writes the full Unicode lower-case form of `c` (one to three characters) to `out` and returns
+// how many characters it has; a character without a lower-case form maps to itself.
+std::size_t full_lowercase(char32_t c, char32_t out[3]);
+
+}  // namespace qm
