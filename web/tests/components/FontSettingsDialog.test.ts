@@ -85,6 +85,19 @@ describe("FontSettingsDialog", () => {
     expect(shown(w)).toEqual(["15px", "100%", "13px", "100%"]);
     expect(w.find(".qm-font-preview-code").text()).toBe('const greeting = "Hello, Quillmere";');
     expect(w.find(".qm-icon-btn").attributes("aria-label")).toBe("閉じる");
+    expect(w.find(".qm-modal-title").text()).toBe("フォント設定");
+    expect(w.find(".qm-font-hint").text()).toBe(
+      "フォント名は自由に入力できます。お使いの環境に無いフォント名を入れた場合は、 " +
+        "自動的に既定のフォントで表示されます。空欄にすると既定に戻ります。",
+    );
+    expect(w.find(".qm-font-preview-p").text()).toBe(
+      "本文の表示例です。Markdown の段落はこの書体と大きさで表示されます。 " +
+        "The quick brown fox jumps over the lazy dog. 0123456789",
+    );
+    expect(w.findAll(".qm-font-note").map((n) => n.text())).toEqual([
+      "本文サイズに対する倍率です。本文を大きくしても比率が保たれます。",
+      "ここでの設定は印刷にも反映されます。印刷時の配色は、画面がダークモードでも白ベースになります。",
+    ]);
   });
 
   it("keeps a typed space in the field while the store holds the trimmed name", async () => {
