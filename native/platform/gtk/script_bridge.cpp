@@ -6,8 +6,9 @@ namespace qm::gtk {
 
 namespace {
 
-// How a success value travels back to the page. Measured with bench/reply_transport for a
-// 10 MiB FolderResult: see there for the figures behind the choice.
+// How a success value travels back to the page. For a 10 MiB FolderResult a value built here from
+// the JSON text reached the page in 370-450 ms, JSON text parsed by the page in 830-1160 ms
+// (bench/reply_transport), so the page receives values and never parses.
 enum class ReplyTransport { JsonValue, JsonText };
 constexpr ReplyTransport REPLY_TRANSPORT = ReplyTransport::JsonValue;
 
