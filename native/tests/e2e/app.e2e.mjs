@@ -1,0 +1,239 @@
+// End-to-end test of the viewer through WebKitWebDriver, in a running X display (the test
+// command wraps ctest in xvfb-run and dbus-run-session):
+// the app starts, the page's script runs, a command makes the round trip, the Ctrl+R accelerator
+// reaches the page as its menu event, and app_quit ends the process with exit code 0.
+//
+//   node app.e2e.mjs <path to the quillmere executable>
+
+import { spawn, execFileSync } from "node:child_process";
+import {
+  mkdtempSync,
+  readFileSync,
+  writeFileSync,
+  existsSync,
+  chmodSync,
+  rmSync,
+} from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import assert from "node:assert/strict";
+
+const app = process.argv[2];
+assert.ok(
+  app && existsSync(app),
+  `usage: node app.e2e.mjs <quillmere executable>`,
+);
+assert.ok(process.env.DISPLAY, "needs an X display (run under xvfb-run)");
+
+const WINDOW_TITLE = "Quillmere — MD Viewer";
+const work = mkdtempSync(join(tmpdir(), "quillmere-e2e-"));
+const configHome = join(work, "config");
+const exitFile = join(work, "exit-code");
+const children = [];
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function waitFor(what, check, timeoutMs = 30000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+function start(command, args, env) {
+  const child = spawn(command, args, {
+    env: { ...process.env, ...env },
+    stdio: ["ignore", "inherit", "inherit"],
+  });
+  children.push(child);
+  return child;
+}
+
+// The driver starts the app as its browser; a wrapper records the app's exit code, which the
+// driver itself never reports.
+const wrapper = join(work, "run-app.sh");
+writeFileSync(wrapper, `#!/bin/sh\n"${app}"\necho $? > "${exitFile}"\n`);
+chmodSync(wrapper, 0o755);
+
+class WebDriver {
+  constructor(port) {
+    this.base = `http://127.0.0.1:${port}`;
+  }
+  async call(method, path, body) {
+    const response = await fetch(this.base + path, {
+      method,
+      headers: { "Content-Type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const json = await response.json();
+    if (!response.ok)
+      throw new Error(`${method} ${path}: ${JSON.stringify(json.value)}`);
+    return json.value;
+  }
+  async newSession(capabilities) {
+    const value = await this.call("POST", "/session", {
+      capabilities: { alwaysMatch: capabilities },
+    });
+    this.session = value.sessionId;
+  }
+  script(source, ...args) {
+    return this.call("POST", `/session/${this.session}/execute/sync`, {
+      script: source,
+      args,
+    });
+  }
+  asyncScript(source, ...args) {
+    return this.call("POST", `/session/${this.session}/execute/async`, {
+      script: source,
+      args,
+    });
+  }
+}
+
+// Posts one request to the shell the way the page's bridge does; resolves to {ok, value|error}.
+const REQUEST = `
+  const [kind, name, args, done] = arguments;
+  window.webkit.messageHandlers.qm.postMessage({ kind, name, args }).then(
+    (value) => done({ ok: true, value }),
+    (error) => done({ ok: false, error: String(error && error.message) }));`;
+
+async function main() {
+  const openbox = start("openbox", [], {});
+  await sleep(500);
+
+  const port = await freePort();
+  start("WebKitWebDriver", [`--port=${port}`], {
+    QUILLMERE_AUTOMATION: "1",
+    XDG_CONFIG_HOME: configHome,
+  });
+  const driver = new WebDriver(port);
+  await waitFor("the WebDriver", async () => {
+    try {
+      return (await driver.call("GET", "/status")).ready;
+    } catch {
+      return false;
+    }
+  });
+
+  await driver.newSession({
+    browserName: "Quillmere",
+    "webkitgtk:browserOptions": { binary: wrapper, args: [] },
+  });
+  console.log("session started");
+
+  // The page's own script has run once it filled the root element.
+  await waitFor("the page's script", () =>
+    driver.script(`const root = document.getElementById("root");
+      return document.readyState === "complete" && !!root && root.childNodes.length > 0;`),
+  );
+  console.log("page script ran");
+
+  const saved = await driver.asyncScript(
+    REQUEST,
+    "command",
+    "db_save_settings",
+    { patch: { e2eMarker: "一" } },
+  );
+  assert.equal(saved.ok, true, saved.error);
+  const settings = await driver.asyncScript(
+    REQUEST,
+    "command",
+    "db_get_settings",
+    {},
+  );
+  assert.equal(settings.ok, true, settings.error);
+  assert.equal(settings.value.e2eMarker, "一");
+  const file = JSON.parse(
+    readFileSync(
+      join(configHome, "com.bramblecote.quillmere", "settings.json"),
+      "utf8",
+    ),
+  );
+  assert.equal(file.e2eMarker, "一");
+  const unknown = await driver.asyncScript(
+    REQUEST,
+    "command",
+    "no_such_command",
+    {},
+  );
+  assert.deepEqual(unknown, {
+    ok: false,
+    error: "unknown command no_such_command",
+  });
+  console.log("db_save_settings / db_get_settings round trip answered");
+
+  // Record the events the shell delivers, then press Ctrl+R in the window.
+  await driver.script(`
+    const original = window.__qmDispatch;
+    window.__qmEvents = [];
+    window.__qmDispatch = function (name, payload) {
+      window.__qmEvents.push([name, payload]);
+      return typeof original === "function" ? original.apply(this, arguments) : true;
+    };`);
+  const windowId = await waitFor("the window", () => {
+    try {
+      return execFileSync("xdotool", ["search", "--name", WINDOW_TITLE], {
+        encoding: "utf8",
+      })
+        .trim()
+        .split("\n")[0];
+    } catch {
+      return "";
+    }
+  });
+  execFileSync("xdotool", ["windowactivate", "--sync", windowId]);
+  execFileSync("xdotool", ["key", "--clearmodifiers", "ctrl+r"]);
+  const events = await waitFor(
+    "the menu:reload event",
+    async () => {
+      const seen = await driver.script("return window.__qmEvents;");
+      return seen.length > 0 ? seen : null;
+    },
+    10000,
+  );
+  assert.deepEqual(events, [["menu:reload", "null"]]);
+  console.log("Ctrl+R reached the page as menu:reload");
+
+  // app_quit ends the process; its reply, and the driver's answer, may never arrive.
+  await driver
+    .asyncScript(
+      `window.webkit.messageHandlers.qm.postMessage({ kind: "command", name: "app_quit", args: {} })
+         .catch(() => {});
+       arguments[0](true);`,
+    )
+    .catch(() => {});
+  const code = await waitFor(
+    "the app to exit",
+    () => existsSync(exitFile) && readFileSync(exitFile, "utf8").trim(),
+  );
+  assert.equal(code, "0");
+  console.log("app_quit ended the app with exit code 0");
+
+  openbox.kill();
+}
+
+try {
+  await main();
+  console.log("end-to-end test passed");
+} catch (error) {
+  console.error(error);
+  process.exitCode = 1;
+} finally {
+  for (const child of children) if (child.exitCode === null) child.kill();
+  rmSync(work, { recursive: true, force: true });
+}
