@@ -1,7 +1,9 @@
+import { createApp } from "vue";
 import { setTransport } from "./api/bridge";
 import { createBrowserTransport } from "./api/browser-transport";
 import { installApi } from "./api/native";
 import { createWebKitTransport, hasWebKitBridge } from "./api/transport";
+import App from "./components/App.vue";
 
 // The API must be in place before any view is mounted: the store and the views reach the
 // native side only through window.api.
@@ -10,6 +12,4 @@ setTransport(
 );
 installApi(window);
 
-// Placeholder until the application view lands.
-const root = document.getElementById("root");
-if (root) root.textContent = "Quillmere";
+createApp(App).mount("#root");

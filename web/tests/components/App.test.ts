@@ -1,0 +1,173 @@
+import { enableAutoUnmount, flushPromises, mount } from "@vue/test-utils";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { FakeTransport } from "../../src/api/fake-transport";
+import App from "../../src/components/App.vue";
+import { uiStore } from "../../src/store";
+import { installFakeShell } from "./fake-shell";
+
+enableAutoUnmount(afterEach);
+
+vi.mock("../../src/render/mermaid", () => ({
+  renderMermaidBlocks: vi.fn(async () => {}),
+  rerenderMermaidBlocks: vi.fn(async () => {}),
+}));
+// The update check reaches for the network; here it only has to be started.
+vi.mock("../../src/api/update", () => ({ checkForUpdate: vi.fn(async () => "up-to-date") }));
+
+const { checkForUpdate } = await import("../../src/api/update");
+
+function folder(path: string, names: string[], warnings: string[] = []) {
+  return {
+    folder: path,
+    files: names.map((name) => ({
+      name,
+      path: `${path}/${name}`,
+      content: `# ${name}\n\n## Part`,
+    })),
+    warnings,
+  };
+}
+
+let shell: FakeTransport;
+let scrolledTo: string[];
+
+async function mountApp(stored: Record<string, unknown> = {}) {
+  shell.commands.db_get_settings = () => stored;
+  const w = mount(App, { attachTo: document.body });
+  await flushPromises();
+  return w;
+}
+
+beforeEach(() => {
+  shell = installFakeShell();
+  document.documentElement.className = "qm-dark";
+  scrolledTo = [];
+  Element.prototype.scrollIntoView = function (this: Element) {
+    scrolledTo.push(this.id);
+  };
+  vi.mocked(checkForUpdate).mockClear();
+});
+
+afterEach(() => {
+  document.body.innerHTML = "";
+});
+
+describe("App", () => {
+  it("starts up: theme from the settings, silent check, last folder reopened without saving", async () => {
+    shell.commands.md_read_folder = ({ folder: path }) =>
+      folder(String(path), ["a.md", "b.md"], ["注意"]);
+    const w = await mountApp({
+      darkMode: false,
+      hasOpenedFolder: true,
+      lastFolder: "/books/guide/",
+    });
+    expect(document.documentElement.classList.contains("qm-light")).toBe(true);
+    expect(vi.mocked(checkForUpdate).mock.calls).toEqual([[{ silent: true }]]);
+    expect(w.find(".qm-header-folder").text()).toBe("guide");
+    expect(w.find(".qm-header-folder").attributes("title")).toBe("/books/guide/");
+    expect(w.find(".qm-sidebar-title-text").text()).toBe("guide");
+    expect(w.findAll(".qm-nav-filename").map((name) => name.text())).toEqual(["a.md", "b.md"]);
+    expect(w.findAll(".qm-banner-warn").map((banner) => banner.text())).toEqual(["注意"]);
+    expect(w.find(".qm-progress").exists()).toBe(false);
+    expect(uiStore.book.activeId).toBe("a--__file__");
+    expect(shell.callsOf("db_save_settings")).toEqual([]);
+  });
+
+  it("stays empty and quiet when reopening the last folder fails", async () => {
+    shell.commands.md_read_folder = () => {
+      throw "フォルダが見つかりません";
+    };
+    const w = await mountApp({ hasOpenedFolder: true, lastFolder: "/gone" });
+    expect(shell.callsOf("md_read_folder")).toHaveLength(1);
+    expect(w.find(".qm-banner").exists()).toBe(false);
+    expect(w.find(".qm-header-folder").exists()).toBe(false);
+    expect(w.find(".qm-book-empty").exists()).toBe(true);
+  });
+
+  it("leaves the page as it was when the settings cannot be loaded", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    shell.commands.db_get_settings = () => {
+      throw "unreadable";
+    };
+    mount(App, { attachTo: document.body });
+    await flushPromises();
+    expect(document.documentElement.className).toBe("qm-dark");
+    expect(checkForUpdate).not.toHaveBeenCalled();
+    shell.emit("menu:reload");
+    await flushPromises();
+    expect(shell.calls.map((call) => call.name)).toEqual(["db_get_settings"]);
+  });
+
+  it("shows a failed open in the error banner and clears it when the picker is cancelled", async () => {
+    const w = await mountApp();
+    shell.services.pick_folder = () => "/broken";
+    shell.commands.md_read_folder = () => {
+      throw "フォルダを読み込めません: /broken";
+    };
+    shell.emit("menu:open-folder");
+    await flushPromises();
+    const banner = w.find(".qm-banner-error");
+    expect(banner.text()).toBe("フォルダを読み込めません: /broken");
+    expect(banner.attributes()).toHaveProperty("data-no-print");
+    shell.services.pick_folder = () => null;
+    await w.find(".qm-empty button").trigger("click");
+    await flushPromises();
+    expect(w.find(".qm-banner-error").exists()).toBe(false);
+  });
+
+  it("runs each menu event's flow until torn down", async () => {
+    shell.commands.md_read_manual = () => folder("/opt/docs", ["manual.md"]);
+    const w = await mountApp();
+    shell.emit("menu:manual");
+    await flushPromises();
+    expect(w.find(".qm-sidebar-title-text").text()).toBe("(取扱説明書)");
+    expect(w.find(".qm-header-folder").text()).toBe("(取扱説明書)");
+    shell.emit("menu:print");
+    shell.emit("menu:check-update");
+    expect(shell.printCount).toBe(1);
+    expect(vi.mocked(checkForUpdate).mock.calls.at(-1)).toEqual([{ silent: false }]);
+    w.unmount();
+    shell.emit("menu:manual");
+    await flushPromises();
+    expect(shell.callsOf("md_read_manual")).toHaveLength(1);
+  });
+
+  it("shows the progress line only while loading with files to render", async () => {
+    const w = await mountApp();
+    uiStore.book.loading = true;
+    uiStore.book.progress = { done: 10, total: 42 };
+    await w.vm.$nextTick();
+    expect(w.find(".qm-progress").text()).toBe("パース中… 10 / 42");
+    uiStore.book.progress = { done: 0, total: 0 };
+    await w.vm.$nextTick();
+    expect(w.find(".qm-progress").exists()).toBe(false);
+  });
+
+  it("jumps from the sidebar: marks the target and scrolls the book to it", async () => {
+    shell.commands.md_read_folder = ({ folder: path }) => folder(String(path), ["1st.md"]);
+    const w = await mountApp({ hasOpenedFolder: true, lastFolder: "/n" });
+    await w.findAll(".qm-nav-h button")[1]!.trigger("click");
+    expect(uiStore.book.activeId).toBe("1st--part");
+    expect(scrolledTo).toEqual(["1st--part"]);
+  });
+
+  it("follows every dark-mode change on the document at once", async () => {
+    await mountApp();
+    uiStore.settings.darkMode = false;
+    await flushPromises();
+    expect(document.documentElement.getAttribute("data-theme")).toBe("light");
+    expect(document.body.classList.contains("qm-hljs-light")).toBe(true);
+    uiStore.settings.darkMode = true;
+    await flushPromises();
+    expect(document.documentElement.classList.contains("qm-dark")).toBe(true);
+  });
+
+  it("opens the font dialog from the settings menu and closes it", async () => {
+    const w = await mountApp();
+    uiStore.modals.font = true;
+    await w.vm.$nextTick();
+    expect(w.find(".qm-modal").exists()).toBe(true);
+    await w.find(".qm-modal-foot .qm-btn-primary").trigger("click");
+    expect(uiStore.modals.font).toBe(false);
+  });
+});
