@@ -16,7 +16,8 @@ public:
     // The settings store registered at start-up; always present once commands are served.
     virtual SettingsStore& settings_store() = 0;
 
-    // The folder that holds the program's installed resources (the manual, for one).
+    // The folder that holds the program's installed resources (the manual, for one); empty when
+    // it cannot be determined.
     virtual std::filesystem::path resource_dir() const = 0;
 
     // Ends the event loop with exit code 0, or ends the process at once when the loop cannot be

@@ -1,0 +1,83 @@
+#include "settings_store.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+
+#include "file_replace.h"
+
+namespace qm {
+
+SettingsStore::SettingsStore(std::filesystem::path settings_path, Json record)
+    : m_settings_path(std::move(settings_path)), m_record(std::move(record)) {}
+
+Json SettingsStore::get() const {
+    std::lock_guard lock(m_mutex);
+    return m_record;
+}
+
+Json SettingsStore::save(const Json& patch) {
+    std::lock_guard lock(m_mutex);
+    if (patch.is_object()) {
+        for (const auto& member : patch.items()) {
+            m_record[member.key()] = member.value();
+        }
+    }
+    // Written through a temporary file and a rename: a crash or a full disk in the middle must
+    // not leave a half-written file behind, which the next start would read as no settings at
+    // all. Failures stay silent; the record in memory keeps the merge.
+    replace_file(m_settings_path, settings_file_text(m_record));
+    return m_record;
+}
+
+std::unique_ptr<SettingsStore> load_settings(const std::filesystem::path& settings_path) {
+    Json record = Json::object();
+    std::ifstream file(settings_path, std::ios::binary);
+    if (file) {
+        const std::string text{std::istreambuf_iterator<char>(file),
+                               std::istreambuf_iterator<char>()};
+        if (!file.bad()) {
+            std::optional<Json> parsed = parse_json(text);
+            if (parsed && parsed->is_object()) {
+                record = std::move(*parsed);
+            }
+        }
+    }
+    return std::make_unique<SettingsStore>(settings_path, std::move(record));
+}
+
+std::string settings_file_text(const Json& record) {
+    return write_json(record, JsonLayout::Pretty);
+}
+
+std::optional<std::filesystem::path> user_data_dir_from(const char* xdg_config_home,
+                                                        const char* home) {
+    std::filesystem::path base;
+    if (xdg_config_home != nullptr && std::filesystem::path(xdg_config_home).is_absolute()) {
+        base = xdg_config_home;
+    } else if (home != nullptr && std::filesystem::path(home).is_absolute()) {
+        base = std::filesystem::path(home) / ".config";
+    } else {
+        return std::nullopt;
+    }
+    return base / kAppIdentifier;
+}
+
+Result<std::filesystem::path> user_data_dir() {
+    std::optional<std::filesystem::path> dir =
+        user_data_dir_from(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    if (!dir) {
+        return Error{"user data dir"};
+    }
+    return *std::move(dir);
+}
+
+std::unique_ptr<SettingsStore> open_settings_store(const std::filesystem::path& data_dir) {
+    std::error_code ignored;
+    std::filesystem::create_directories(data_dir, ignored);
+    return load_settings(data_dir / "settings.json");
+}
+
+}  // namespace qm

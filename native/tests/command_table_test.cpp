@@ -1,0 +1,190 @@
+#include "command_table.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "executable_path.h"
+#include "json_text.h"
+#include "settings_store.h"
+#include "temp_folder.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_file;
+using test::TempFolder;
+
+class FakeHost : public CommandHost {
+public:
+    explicit FakeHost(const fs::path& folder)
+        : m_store(load_settings(folder / "settings.json")), m_resource_dir(folder / "res") {}
+
+    SettingsStore& settings_store() override { return *m_store; }
+    fs::path resource_dir() const override { return m_resource_dir; }
+    void quit_application() override { ++quit_requests; }
+
+    int quit_requests = 0;
+
+private:
+    std::unique_ptr<SettingsStore> m_store;
+    fs::path m_resource_dir;
+};
+
+class CommandTableTest : public testing::Test {
+protected:
+    CommandReply run(std::string_view name, std::string_view args = "{}") {
+        return dispatch_command(name, args, m_host);
+    }
+    // The reply's JSON, parsed.
+    static Json value_of(const CommandReply& reply) {
+        std::optional<Json> value = parse_json(reply.json);
+        EXPECT_TRUE(value.has_value()) << reply.json;
+        return value.value_or(Json());
+    }
+    std::string args_with_folder(const fs::path& folder, std::string_view extra = "") const {
+        std::string args = R"({"folder":)" + write_json(Json(folder.string()), JsonLayout::Compact);
+        args += extra;
+        return args + "}";
+    }
+
+    TempFolder m_dir;
+    FakeHost m_host{m_dir.path()};
+};
+
+TEST_F(CommandTableTest, NamesAreComparedExactly) {
+    for (const char* name : {"Db_get_settings", "db_get_settings ", " app_quit", "APP_QUIT", "",
+                             "md_read", "app_quit\n"}) {
+        const CommandReply reply = run(name);
+        EXPECT_EQ(reply.kind, ReplyKind::UnknownCommand) << name;
+        EXPECT_EQ(value_of(reply), Json(std::string("unknown command ") + name));
+    }
+    EXPECT_EQ(m_host.quit_requests, 0);
+}
+
+struct ArgumentErrorCase {
+    const char* command;
+    const char* args;
+    const char* error;
+};
+
+TEST_F(CommandTableTest, ArgumentErrorsStopTheBody) {
+    const ArgumentErrorCase cases[] = {
+        {"md_read_folder", "{}",
+         "invalid arguments for command md_read_folder: missing argument folder"},
+        {"md_read_folder", R"({"folder": 1})",
+         "invalid arguments for command md_read_folder: argument folder must be a string"},
+        {"md_read_folder", R"({"folder": null})",
+         "invalid arguments for command md_read_folder: argument folder must be a string"},
+        {"md_read_folder", R"({"Folder": "/tmp"})",
+         "invalid arguments for command md_read_folder: missing argument folder"},
+        {"db_save_settings", R"({"patches": {}})",
+         "invalid arguments for command db_save_settings: missing argument patch"},
+        {"db_save_settings", R"(["patch"])",
+         "invalid arguments for command db_save_settings: the arguments are not a JSON object"},
+        {"app_quit", "null",
+         "invalid arguments for command app_quit: the arguments are not a JSON object"},
+        {"app_quit", "{",
+         "invalid arguments for command app_quit: the arguments are not a JSON object"},
+        {"db_get_settings", "",
+         "invalid arguments for command db_get_settings: the arguments are not a JSON object"},
+    };
+    for (const ArgumentErrorCase& c : cases) {
+        const CommandReply reply = run(c.command, c.args);
+        EXPECT_EQ(reply.kind, ReplyKind::ArgumentError) << c.command << " " << c.args;
+        EXPECT_EQ(value_of(reply), Json(c.error));
+    }
+    EXPECT_EQ(m_host.quit_requests, 0);
+    EXPECT_FALSE(fs::exists(m_dir.path() / "settings.json")) << "no save ran";
+}
+
+TEST_F(CommandTableTest, SettingsCommandsReplyTheWholeRecord) {
+    EXPECT_EQ(run("db_get_settings").json, "{}");
+
+    const CommandReply saved =
+        run("db_save_settings", R"({"patch": {"zoom": 2, "darkMode": false}})");
+    EXPECT_EQ(saved.kind, ReplyKind::Success);
+    EXPECT_EQ(saved.json, R"({"darkMode":false,"zoom":2})");
+    EXPECT_EQ(read_file(m_dir.path() / "settings.json"),
+              "{\n  \"darkMode\": false,\n  \"zoom\": 2\n}");
+
+    fs::remove(m_dir.path() / "settings.json");
+    const CommandReply null_patch = run("db_save_settings", R"({"patch": null, "extra": 1})");
+    EXPECT_EQ(null_patch.kind, ReplyKind::Success);
+    EXPECT_EQ(null_patch.json, R"({"darkMode":false,"zoom":2})");
+    EXPECT_TRUE(fs::exists(m_dir.path() / "settings.json")) << "the file is still written";
+    EXPECT_EQ(run("db_get_settings", R"({"ignored": true})").json,
+              R"({"darkMode":false,"zoom":2})");
+}
+
+TEST_F(CommandTableTest, ReadFolderRepliesTheFolderResultAndIgnoresExtraArguments) {
+    const fs::path book = m_dir.mkdir("book");
+    m_dir.write("book/a.md", "# A");
+
+    const CommandReply plain = run("md_read_folder", args_with_folder(book));
+    ASSERT_EQ(plain.kind, ReplyKind::Success) << plain.json;
+    const Json result = value_of(plain);
+    EXPECT_EQ(result["folder"], Json(book.string()));
+    ASSERT_EQ(result["files"].size(), 1u);
+    EXPECT_EQ(result["files"][0]["content"], Json("# A"));
+
+    EXPECT_EQ(run("md_read_folder", args_with_folder(book, R"(,"limit":3,"x":null)")).json,
+              plain.json);
+}
+
+TEST_F(CommandTableTest, ReadFolderPassesTheReadersErrorOn) {
+    const CommandReply reply = run("md_read_folder", args_with_folder(m_dir.path() / "missing"));
+    EXPECT_EQ(reply.kind, ReplyKind::Failure);
+    EXPECT_EQ(value_of(reply), Json("フォルダが見つかりません"));
+}
+
+TEST_F(CommandTableTest, ManualCommandsFailWithoutAManual) {
+    // The working directory's parent is inside the test folder too, so "../docs" is absent.
+    const test::WorkingDirectory cwd(m_dir.mkdir("work/cwd"));
+    for (const char* command : {"app_docs_dir", "md_read_manual"}) {
+        const CommandReply reply = run(command);
+        EXPECT_EQ(reply.kind, ReplyKind::Failure) << command;
+        EXPECT_EQ(value_of(reply), Json("取扱説明書が見つかりません")) << command;
+    }
+}
+
+TEST_F(CommandTableTest, ManualCommandsUseTheResourceFolder) {
+    const fs::path docs = m_dir.mkdir("res/docs");
+    m_dir.write("res/docs/01-start.md", "# はじめに");
+
+    EXPECT_EQ(value_of(run("app_docs_dir")), Json(docs.string()));
+    const CommandReply manual = run("md_read_manual");
+    ASSERT_EQ(manual.kind, ReplyKind::Success) << manual.json;
+    const Json result = value_of(manual);
+    EXPECT_EQ(result["folder"], Json(docs.string()));
+    ASSERT_EQ(result["files"].size(), 1u);
+    EXPECT_EQ(result["files"][0]["name"], Json("01-start.md"));
+}
+
+TEST_F(CommandTableTest, ManualFromTheWorkingDirectoryKeepsItsRelativePath) {
+    m_dir.mkdir("work/cwd");
+    m_dir.mkdir("work/docs");
+    const test::WorkingDirectory cwd(m_dir.path() / "work/cwd");
+    EXPECT_EQ(run("app_docs_dir").json, R"("../docs")");
+    EXPECT_EQ(value_of(run("md_read_manual"))["folder"], Json("../docs"));
+}
+
+TEST_F(CommandTableTest, AppExeDirRepliesTheFolderOfThisProgram) {
+    const CommandReply reply = run("app_exe_dir", R"({"unused": 1})");
+    ASSERT_EQ(reply.kind, ReplyKind::Success) << reply.json;
+    EXPECT_EQ(value_of(reply), Json(current_executable().value().parent_path().string()));
+}
+
+TEST_F(CommandTableTest, AppQuitAsksTheHostOnceAndRepliesNull) {
+    const CommandReply reply = run("app_quit");
+    EXPECT_EQ(reply.kind, ReplyKind::Success);
+    EXPECT_EQ(reply.json, "null");
+    EXPECT_EQ(m_host.quit_requests, 1);
+}
+
+}  // namespace
+}  // namespace qm
