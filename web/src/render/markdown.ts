@@ -2,11 +2,14 @@
 // (the page's renderer, a worker, the benchmarks) goes through this module, so that a change of
 // options or a patch of the library's rules is made here once.
 import { Marked, Parser, Renderer, type Token } from "marked";
+import { makeMarkedJitFriendly } from "./marked-jit";
 
 /** GitHub-flavoured Markdown; a single line break inside a paragraph stays a plain line break. */
 export const markdownOptions = { gfm: true, breaks: false } as const;
 
 const markdown = new Marked(markdownOptions);
+// Same output, but linear and compiled in WebKit's engine (its rules are shared by every instance).
+makeMarkedJitFriendly(markdown);
 
 // Inline content of headings, links and table cells goes through the library's standard
 // renderer, not a file's own, so a link nested there is the library's plain anchor. The parser
