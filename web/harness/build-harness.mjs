@@ -74,9 +74,15 @@ const fakeShell = `
     // once the book is on screen, so screenshots can show other states.
     const settle = () => {
       if (!document.querySelector(".qm-file")) return setTimeout(settle, 50);
-      for (const selector of (params.get("click") ?? "").split(";").filter(Boolean)) {
+      // One press per tick, so that what a press opens is on screen for the next one.
+      const selectors = (params.get("click") ?? "").split(";").filter(Boolean);
+      const press = () => {
+        const selector = selectors.shift();
+        if (selector === undefined) return;
         document.querySelector(selector)?.click();
-      }
+        setTimeout(press, 50);
+      };
+      press();
       const book = document.querySelector(".qm-book");
       if (book && params.has("scroll")) book.scrollTop = Number(params.get("scroll"));
     };
