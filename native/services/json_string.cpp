@@ -1,11 +1,10 @@
 #include "json_string.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-
-#include "path_text.h"
-#include "utf8_valid.h"
+#include <cstring>
 
 namespace qm {
 
@@ -32,37 +31,71 @@ constexpr std::array<char, 256> make_escape_table() {
 
 constexpr std::array<char, 256> kEscape = make_escape_table();
 
-void append_escaped(std::string& out, std::string_view text) {
-    out.push_back('"');
-    std::size_t run_start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char escape = kEscape[static_cast<std::uint8_t>(text[i])];
-        if (escape == 0) {
-            continue;
-        }
-        out.append(text.data() + run_start, i - run_start);
-        run_start = i + 1;
-        out.push_back('\\');
-        out.push_back(escape);
-        if (escape == 'u') {
-            const auto c = static_cast<std::uint8_t>(text[i]);
-            out.append("00");
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 0xF]);
-        }
+// Nonzero when one of the eight bytes of `x` may need an escape (below 0x20, '"' or '\\'). It
+// never misses one; a byte after a real hit may show up too, which only costs a closer look.
+std::uint64_t may_need_escape(std::uint64_t x) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    const std::uint64_t quote = x ^ (kOnes * '"');
+    const std::uint64_t backslash = x ^ (kOnes * '\\');
+    return ((x - kOnes * 0x20) | (quote - kOnes) | (backslash - kOnes)) & ~x & kHigh;
+}
+
+void write_escape(char* dst, std::size_t& w, std::uint8_t c) {
+    const char escape = kEscape[c];
+    if (escape == 0) {
+        dst[w++] = static_cast<char>(c);
+    } else if (escape != 'u') {
+        dst[w++] = '\\';
+        dst[w++] = escape;
+    } else {
+        std::memcpy(dst + w, "\\u00", 4);
+        dst[w + 4] = kHex[c >> 4];
+        dst[w + 5] = kHex[c & 0xF];
+        w += 6;
     }
-    out.append(text.data() + run_start, text.size() - run_start);
-    out.push_back('"');
 }
 
 }  // namespace
 
+// A reply of ten megabytes has an escape every few dozen bytes, so the text is scanned eight
+// bytes at a time and written through a raw pointer into room made ahead, not appended piece by
+// piece.
 void append_json_string(std::string& out, std::string_view text) {
-    if (is_valid_utf8(text)) {
-        append_escaped(out, text);
-    } else {
-        append_escaped(out, utf8_lossy(text));
+    const std::size_t size = text.size();
+    const auto* in = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::size_t w = out.size();
+    // Room for the text, both quotes and a few escapes; more is made when escapes pile up.
+    out.resize(w + size + size / 16 + 16);
+    out[w++] = '"';
+    std::size_t i = 0;
+    while (i < size) {
+        if (out.size() - w < 16) {
+            out.resize(out.size() + (size - i) + 16);
+        }
+        char* dst = out.data();
+        if (size - i >= 8) {
+            std::uint64_t chunk;
+            std::memcpy(&chunk, in + i, 8);
+            const std::uint64_t hits = may_need_escape(chunk);
+            // The lowest flagged byte is always a real hit: the bytes before it are copied as
+            // they are.
+            const std::size_t clean = hits == 0 ? 8 : std::countr_zero(hits) / 8;
+            std::memcpy(dst + w, in + i, 8);
+            w += clean;
+            i += clean;
+            if (clean == 8) {
+                continue;
+            }
+        }
+        write_escape(dst, w, in[i]);
+        ++i;
     }
+    if (out.size() - w < 1) {
+        out.resize(w + 1);
+    }
+    out[w++] = '"';
+    out.resize(w);
 }
 
 }  // namespace qm

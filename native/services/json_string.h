@@ -5,8 +5,8 @@
 
 namespace qm {
 
-// Appends `text` to `out` as a JSON string literal (quotes, backslashes and control characters
-// escaped); text that is not valid UTF-8 is first decoded with U+FFFD for each bad sequence.
+// Appends `text`, which must be valid UTF-8, to `out` as a JSON string literal (quotes,
+// backslashes and control characters escaped, everything else copied as it is).
 void append_json_string(std::string& out, std::string_view text);
 
 }  // namespace qm

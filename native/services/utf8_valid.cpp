@@ -24,6 +24,15 @@ bool is_valid_utf8(std::string_view bytes) {
             ++p;
             continue;
         }
+        // Japanese text is mostly three-byte characters whose lead byte needs no special range
+        // for the second byte.
+        if (((lead >= 0xE1 && lead <= 0xEC) || lead >= 0xEE) && lead <= 0xEF && end - p >= 3) {
+            if ((p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) {
+                return false;
+            }
+            p += 3;
+            continue;
+        }
         std::size_t needed = 0;
         std::uint8_t lower = 0x80;
         std::uint8_t upper = 0xBF;

@@ -24,15 +24,25 @@ TEST(JsonString, EscapesWhatJsonRequires) {
         {std::string("\0\x01\x1f", 3), R"("\u0000\u0001\u001f")"},
         {"/ \x7f", "\"/ \x7f\""},
         {"見出し ✓ \xF0\x9F\x98\x80", "\"見出し ✓ \xF0\x9F\x98\x80\""},
-        // ill-formed UTF-8 never reaches the JSON text
-        {"a\xFF"
-         "b\xE3\x81",
-         "\"a\xEF\xBF\xBD"
-         "b\xEF\xBF\xBD\""},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(as_json(text), expected);
     }
+}
+
+// The text is scanned in blocks of eight bytes: an escape must be found at every offset inside a
+// block, after non-ASCII text, and when escapes make the output six times longer than the input.
+TEST(JsonString, MatchesAReferenceWriterAtEveryOffset) {
+    const std::string specials[] = {"\"", "\\", "\n", "\x01", "\x1f", "\t"};
+    for (const std::string& special : specials) {
+        for (std::size_t pos = 0; pos < 24; ++pos) {
+            std::string text = "日本" + std::string(24, 'a');
+            text.insert(6 + pos, special);
+            EXPECT_EQ(as_json(text), nlohmann::json(text).dump()) << pos;
+        }
+    }
+    const std::string controls(1000, '\x02');
+    EXPECT_EQ(as_json(controls), nlohmann::json(controls).dump());
 }
 
 TEST(JsonString, EveryByteValueReadsBack) {
