@@ -1,12 +1,14 @@
 // Times marked in WebKit's JavaScript engine (run by bench/marked-jsc.sh through qm_jsc_run):
 // MB/s by file size and on a book of many files, either as marked ships ("plain") or with the
-// rule rewrite of src/render/marked-jit.ts ("fixed"). Each row ends with a checksum of the HTML so
-// the two runs can be compared. "patterns" parses the mixed corpus once, for
+// rule rewrite of src/render/marked-jit.ts ("fixed"). MB/s and ms/MB come from the processor time
+// of the script's thread, which a machine shared with other work does not inflate as much as the
+// wall time (shown too); "max ms" is the slowest single file. Each row ends with a checksum of the
+// HTML so the two runs can be compared. "patterns" parses the mixed corpus once, for
 // JSC_dumpCompiledRegExpPatterns=1 to list the rules that stay interpreted.
 //
-//   qm_jsc_run marked-jsc.js plain|fixed|patterns [book-file ...]
+//   qm_jsc_run marked-jsc.js plain|fixed|patterns [label:list-file ...]
 
-import { Marked, Tokenizer } from "marked";
+import { Marked } from "marked";
 import { makeMarkedJitFriendly } from "../src/render/marked-jit";
 import { MARKDOWN_CASES, generateMarkdown } from "../tests/render/fixtures/markdown-corpus";
 
@@ -19,12 +21,24 @@ declare const scriptArgs: string[];
 const KIB = 1024;
 const MIB = 1024 * KIB;
 const mode = scriptArgs[0] ?? "fixed";
-if (mode !== "plain" && mode !== "profile-plain") makeMarkedJitFriendly();
+if (mode !== "plain") makeMarkedJitFriendly();
 const marked = new Marked({ gfm: true, breaks: false });
 
 function checksum(text: string, sum: number): number {
   for (let i = 0; i < text.length; i++) sum = (Math.imul(sum, 31) + text.charCodeAt(i)) >>> 0;
   return sum;
+}
+
+function utf8Length(text: string): number {
+  let bytes = 0;
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (c < 0x80) bytes += 1;
+    else if (c < 0x800 || (c >= 0xd800 && c < 0xe000))
+      bytes += 2; // a surrogate: half of 4
+    else bytes += 3;
+  }
+  return bytes;
 }
 
 function pad(value: string, width: number): string {
@@ -46,7 +60,7 @@ function measure({ label, files }: Row): void {
     const t = cpuNow();
     sum = checksum(marked.parse(file) as string, sum);
     slowest = Math.max(slowest, cpuNow() - t);
-    bytes += file.length;
+    bytes += utf8Length(file);
   }
   const ms = cpuNow() - startCpu;
   const wall = now() - start;
@@ -67,36 +81,16 @@ function measure({ label, files }: Row): void {
   );
 }
 
-if (mode === "profile" || mode === "profile-plain") {
-  // Processor time per tokenizer method, to see which rules the time goes to.
-  const spent = new Map<string, [number, number]>();
-  const proto = Tokenizer.prototype as unknown as Record<string, (...args: unknown[]) => unknown>;
-  for (const name of Object.getOwnPropertyNames(proto)) {
-    const original = proto[name];
-    if (name === "constructor" || typeof original !== "function") continue;
-    proto[name] = function (this: unknown, ...args: unknown[]) {
-      const t = cpuNow();
-      const result = original.apply(this, args);
-      const entry = spent.get(name) ?? [0, 0];
-      entry[0] += cpuNow() - t;
-      entry[1]++;
-      spent.set(name, entry);
-      return result;
-    };
-  }
-  const text = generateMarkdown(7, 2 * 1000 * 1000);
-  const t0 = cpuNow();
-  const tokens = marked.lexer(text);
-  const t1 = cpuNow();
-  marked.parser(tokens);
-  const t2 = cpuNow();
-  print(
-    `lex ${(t1 - t0).toFixed(0)} ms, render ${(t2 - t1).toFixed(0)} ms for ${text.length} chars`,
-  );
-  for (const [name, [ms, calls]] of [...spent].sort((a, b) => b[1][0] - a[1][0])) {
-    print(`${pad(name, 12)} ${pad(ms.toFixed(1), 9)} ms ${pad(String(calls), 8)} calls`);
-  }
-} else if (mode === "patterns") {
+// Sets of files given as label:list-file pairs (one path a line), else the built-in generator.
+const given = scriptArgs.slice(1).map((arg) => {
+  const colon = arg.indexOf(":");
+  const paths = readFile(arg.slice(colon + 1))
+    .split("\n")
+    .filter(Boolean);
+  return { label: arg.slice(0, colon), files: paths.map((path) => readFile(path)) };
+});
+
+if (mode === "patterns") {
   for (const text of MARKDOWN_CASES) marked.parse(text);
   marked.parse(generateMarkdown(1, 300 * KIB));
   for (const options of [{ gfm: false }, { breaks: true }, { pedantic: true }]) {
@@ -113,14 +107,15 @@ if (mode === "profile" || mode === "profile-plain") {
   print(
     "      size     run  files       MB   wall ms    cpu ms      MB/s     ms/MB    max ms   checksum",
   );
-  const rows: Row[] = [
-    { label: "5 KB", files: files(200, 5 * 1000, 100) },
-    { label: "50 KB", files: files(40, 50 * 1000, 300) },
-    { label: "200 KB", files: files(10, 200 * 1000, 400) },
-    { label: "1 MiB", files: files(mode === "plain" ? 1 : 4, MIB, 500) },
-    { label: "book", files: files(200, Math.floor((10 * MIB) / 200), 1000) },
-  ];
-  const extra = scriptArgs.slice(1);
-  if (extra.length > 0) rows.push({ label: "files", files: extra.map((path) => readFile(path)) });
+  const rows: Row[] =
+    given.length > 0
+      ? given
+      : [
+          { label: "5 KB", files: files(200, 5 * 1000, 100) },
+          { label: "50 KB", files: files(40, 50 * 1000, 300) },
+          { label: "200 KB", files: files(10, 200 * 1000, 400) },
+          { label: "1 MiB", files: files(mode === "plain" ? 1 : 4, MIB, 500) },
+          { label: "book", files: files(200, Math.floor((10 * MIB) / 200), 1000) },
+        ];
   for (const row of rows) measure(row);
 }
