@@ -81,12 +81,31 @@ async function drawBlock(mermaid: Mermaid, block: Element): Promise<void> {
   block.replaceWith(replacement);
 }
 
-/** Draws every pending diagram inside the container, one after another in document order. */
-export async function renderMermaidBlocks(
-  container: Element | null | undefined,
-  options: MermaidOptions = {},
+// Passes run one after another. Mermaid's settings are global, so a redraw in the other theme
+// that overlapped a running pass would leave some diagrams drawn in the old theme. A pass that a
+// newer one for the same container has overtaken stops after its current diagram: the newer pass
+// finds the rest still pending and draws them with the current theme.
+let queue: Promise<unknown> = Promise.resolve();
+let passCount = 0;
+const latestPass = new WeakMap<Element, number>();
+
+function schedule(
+  container: Element,
+  pass: (isCurrent: () => boolean) => Promise<void>,
 ): Promise<void> {
-  if (!container) return;
+  const number = ++passCount;
+  latestPass.set(container, number);
+  const run = queue.then(() => pass(() => latestPass.get(container) === number));
+  queue = run.catch(() => undefined);
+  return run;
+}
+
+async function drawPending(
+  container: Element,
+  options: MermaidOptions,
+  isCurrent: () => boolean,
+): Promise<void> {
+  if (!isCurrent()) return;
   const pending = Array.from(container.querySelectorAll("pre.mermaid")).filter(
     (block) => block.getAttribute("data-qm-rendered") !== "1",
   );
@@ -96,24 +115,36 @@ export async function renderMermaidBlocks(
   const mermaid = await loadMermaid();
   configureMermaid(mermaid, options.isDark ?? true);
   for (const block of pending) {
-    // Skip blocks that left the container since the pass began (a newer book or a redraw took
-    // their place); drawing them would only waste a Mermaid run.
+    if (!isCurrent()) return;
+    // A block that left the container meanwhile belongs to a book that is no longer shown.
     if (!container.contains(block)) continue;
     await drawBlock(mermaid, block);
   }
 }
 
-/** Turns drawn diagrams back into source blocks and draws them again with the given theme. */
-export async function rerenderMermaidBlocks(
+/** Draws every pending diagram inside the container, one after another in document order. */
+export function renderMermaidBlocks(
   container: Element | null | undefined,
   options: MermaidOptions = {},
 ): Promise<void> {
-  if (!container) return;
-  for (const drawn of Array.from(container.querySelectorAll(".qm-mermaid-wrap[data-source]"))) {
-    const block = document.createElement("pre");
-    block.className = "mermaid qm-mermaid";
-    block.textContent = drawn.getAttribute("data-source") ?? "";
-    drawn.replaceWith(block);
-  }
-  await renderMermaidBlocks(container, options);
+  if (!container) return Promise.resolve();
+  return schedule(container, (isCurrent) => drawPending(container, options, isCurrent));
+}
+
+/** Turns drawn diagrams back into source blocks and draws them again with the given theme. */
+export function rerenderMermaidBlocks(
+  container: Element | null | undefined,
+  options: MermaidOptions = {},
+): Promise<void> {
+  if (!container) return Promise.resolve();
+  return schedule(container, async (isCurrent) => {
+    // Always done, even when overtaken: a newer plain pass only draws pending blocks.
+    for (const drawn of Array.from(container.querySelectorAll(".qm-mermaid-wrap[data-source]"))) {
+      const block = document.createElement("pre");
+      block.className = "mermaid qm-mermaid";
+      block.textContent = drawn.getAttribute("data-source") ?? "";
+      drawn.replaceWith(block);
+    }
+    await drawPending(container, options, isCurrent);
+  });
 }

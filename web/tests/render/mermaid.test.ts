@@ -3,17 +3,27 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 type MermaidModule = typeof import("../../src/render/mermaid");
 
 // A stand-in for Mermaid: draws an SVG naming the id, the theme and the source, and fails for
-// sources that start with "bad" or are empty, the way Mermaid rejects text it cannot parse.
+// sources that start with "bad" or are empty, the way Mermaid rejects text it cannot parse. Like
+// Mermaid, it runs renders one after another and reads its settings when a render starts; `gate`
+// lets a test hold the render that is running.
 function fakeMermaid() {
   let theme = "";
+  let chain: Promise<unknown> = Promise.resolve();
   const api = {
+    gate: Promise.resolve(),
     initialize: vi.fn((config: { theme?: string }) => {
       theme = config.theme ?? "";
     }),
-    render: vi.fn(async (id: string, source: string) => {
-      if (source === "") throw new Error("No diagram type detected matching given configuration");
-      if (source.startsWith("bad")) throw new Error(`Parse error on line 1`);
-      return { svg: `<svg id="${id}" data-theme="${theme}"><desc>${source.length}</desc></svg>` };
+    render: vi.fn((id: string, source: string) => {
+      const run = chain.then(async () => {
+        const svg = `<svg id="${id}" data-theme="${theme}"><desc>${source.length}</desc></svg>`;
+        await api.gate;
+        if (source === "") throw new Error("No diagram type detected matching given configuration");
+        if (source.startsWith("bad")) throw new Error("Parse error on line 1");
+        return { svg };
+      });
+      chain = run.catch(() => undefined);
+      return run;
     }),
   };
   return api;
@@ -161,15 +171,45 @@ describe("renderMermaidBlocks", () => {
     expect(ids(container)).toEqual(["qm-mmd-1", "qm-mmd-2"]);
   });
 
-  it("skips blocks that left the container while the pass was waiting", async () => {
+  // Holds Mermaid's renders until the test lets them go on.
+  function holdRenders() {
+    let release = () => {};
+    mermaid.gate = new Promise<void>((resolve) => (release = resolve));
+    const started = () => vi.waitUntil(() => mermaid.render.mock.calls.length > 0);
+    return { release, started };
+  }
+
+  it("leaves alone blocks that left the container while the pass was drawing", async () => {
     const m = await freshModule();
+    const hold = holdRenders();
     const container = book(block("graph TD") + block("pie"));
     const pass = m.renderMermaidBlocks(container);
+    await hold.started();
     container.innerHTML = block("journey");
+    hold.release();
     await pass;
-    // The new book's block was not there when the pass began; the view's next pass draws it.
-    expect(mermaid.render).not.toHaveBeenCalled();
-    expect(container.querySelector("pre.mermaid")?.textContent).toBe("journey");
+    expect(mermaid.render.mock.calls.map((call) => call[1])).toEqual(["graph TD"]);
+    await m.renderMermaidBlocks(container);
+    expect(ids(container)).toEqual(["qm-mmd-2"]);
+  });
+
+  it("ends a theme switch made during a pass with every diagram in the new theme", async () => {
+    const m = await freshModule();
+    const hold = holdRenders();
+    const container = book(block("graph TD") + block("pie") + block("journey"));
+    const first = m.renderMermaidBlocks(container, { isDark: true });
+    await hold.started();
+    const redraw = m.rerenderMermaidBlocks(container, { isDark: false });
+    hold.release();
+    await Promise.all([first, redraw]);
+    const svgs = Array.from(container.querySelectorAll("svg"));
+    expect(svgs.map((svg) => svg.getAttribute("data-theme"))).toEqual([
+      "default",
+      "default",
+      "default",
+    ]);
+    // The overtaken pass stopped after its diagram in progress; nothing was drawn twice over.
+    expect(ids(container)).toEqual(["qm-mmd-2", "qm-mmd-3", "qm-mmd-4"]);
   });
 });
 
