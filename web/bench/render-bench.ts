@@ -29,7 +29,7 @@ function parseArgs(args: string[]): Options {
     const [flag, value] = [args[i], args[i + 1]];
     if (flag === undefined || value === undefined) throw new Error(`missing value after ${flag}`);
     if (flag === "--book") options.book = value;
-    else if (["--files", "--bytes", "--seed", "--tagged-share"].includes(flag))
+    else if (["--files", "--bytes", "--seed", "--tagged-share", "--mermaid"].includes(flag))
       generator[flag] = value;
     else throw new Error(`unknown option ${flag}`);
   }
@@ -40,7 +40,7 @@ function parseArgs(args: string[]): Options {
 function readBook(folder: string): MarkdownFile[] {
   return readdirSync(folder)
     .filter((name) => name.toLowerCase().endsWith(".md"))
-    .sort()
+    .sort((a, b) => a.localeCompare(b, "en", { numeric: true }))
     .map((name) => ({
       name,
       path: join(folder, name),
@@ -114,7 +114,8 @@ export async function main(args: string[]): Promise<void> {
     console.log(
       `book: ${files.length} files, ${(markdownBytes / 1e6).toFixed(2)} MB of Markdown, ` +
         `${code.named.count + code.detected.count} code blocks ` +
-        `(${code.named.count} with a known language, ${code.detected.count} detected), ` +
+        `(${code.named.count} with a known language, ${code.detected.count} detected; ` +
+        `${(codeBytes / 1e6).toFixed(2)} MB of code), ` +
         `${(htmlBytes / 1e6).toFixed(2)} MB of HTML before sanitising`,
     );
     // Figures from a busy machine are not comparable; say how busy it was.
