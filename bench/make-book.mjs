@@ -23,6 +23,20 @@
 import fs from "node:fs";
 import path from "node:path";
 
+import {
+  CODE,
+  EN_SENTENCES,
+  H2_EN,
+  H2_JA,
+  JA_SENTENCES,
+  LANGS,
+  MERMAID,
+  REPEATED,
+  TERMS,
+  TOPICS_EN,
+  TOPICS_JA,
+} from "./book-material.mjs";
+
 const MAX_FILE_BYTES = 1048576;
 
 function parseArgs(argv) {
@@ -54,8 +68,7 @@ function parseArgs(argv) {
     }
   }
   if (out === null) usage("missing <out-folder>");
-  if (opts.files < 1 || !Number.isInteger(opts.files))
-    usage("--files must be a whole number >= 1");
+  if (opts.files < 1 || !Number.isInteger(opts.files)) usage("--files must be a whole number >= 1");
   if (opts.taggedShare > 1) usage("--tagged-share must be between 0 and 1");
   return { out, ...opts };
 }
@@ -86,348 +99,6 @@ function makeRandom(seed) {
   };
 }
 
-const JA_SENTENCES = [
-  "この章では、設定ファイルの読み込み順序と既定値の扱いについて説明します。",
-  "ビルドが失敗した場合は、まず依存パッケージのバージョンを確認してください。",
-  "キャッシュを有効にすると、二回目以降の起動時間が大幅に短くなります。",
-  "各モジュールは単一の責務を持ち、公開する関数は最小限に抑えています。",
-  "エラーメッセージは利用者が次に取るべき行動を示すように書かれています。",
-  "大きなファイルは先頭部分だけを読み込み、残りは表示しません。",
-  "設定画面から文字サイズとフォントを変更できます。",
-  "このオプションは既定では無効になっているため、必要に応じて有効にしてください。",
-  "テストは一時フォルダの中で実行され、利用者のデータには触れません。",
-  "ネットワークに接続できない環境でも、ローカルのファイルはそのまま閲覧できます。",
-  "見出しをクリックすると、その位置まで本文がスクロールします。",
-  "印刷時には背景色を省き、読みやすい明るい配色に切り替わります。",
-  "フォルダ内のファイルは自然な順序、つまり 2 が 10 より前に来る順で並びます。",
-  "変更を保存すると、次回の起動時にも同じ設定が使われます。",
-  "図表はコードブロックから描画され、失敗した場合は元のテキストが表示されます。",
-  "性能を測るときは、同じマシンで何度か実行して中央値を比べるのが安全です。",
-  "古い形式のデータは読み込み時に新しい形式へ変換されます。",
-  "詳しい手順は付録の「よくある質問」を参照してください。",
-  "複数のスレッドから同時に書き込まれることはありません。",
-  "処理の途中で中断された場合でも、既存のファイルは壊れません。",
-  "ログには日時、処理の種類、所要時間が一行ずつ記録されます。",
-  "東京と大阪の拠点では、それぞれ別のサーバーを使っています。",
-];
-
-const EN_SENTENCES = [
-  "The loader reads every file once and keeps nothing between calls.",
-  "When the build fails, check the versions of the installed packages first.",
-  "Each module has one responsibility and exposes as few functions as it can.",
-  "Large inputs are cut at a fixed limit so that memory use stays bounded.",
-  "The sidebar lists every file and the headings inside it.",
-  "Settings are written as plain JSON, pretty-printed, with their keys in order.",
-  "A failed request never ends the program; it returns an error text instead.",
-  "Diagrams are drawn lazily, the first time one scrolls into view.",
-  "Run the benchmark several times and compare the medians, not single runs.",
-  "The cache is invalidated whenever the source folder changes.",
-  "Names are sorted so that chapter 2 comes before chapter 10.",
-  "This option is off by default; turn it on when you need it.",
-  "Tests use temporary folders and never touch the user's own files.",
-  "Printing switches to a light layout without backgrounds.",
-  "The parser accepts GitHub-flavoured tables, task lists and fenced code.",
-  "Older data is migrated to the new format the first time it is read.",
-  "See the appendix for answers to frequently asked questions.",
-  "Timeouts are measured from the moment the request leaves the queue.",
-];
-
-const TERMS = [
-  "`config.json`",
-  "`--verbose`",
-  "`readFolder()`",
-  "`UTF-8`",
-  "`MAX_FILES`",
-  "`npm ci`",
-  "`cmake`",
-  "`Ctrl+O`",
-];
-const TOPICS_EN = [
-  "getting-started",
-  "installation",
-  "configuration",
-  "architecture",
-  "rendering",
-  "storage",
-  "testing",
-  "deployment",
-  "troubleshooting",
-  "performance",
-  "security",
-  "api-reference",
-  "migration",
-  "glossary",
-  "faq",
-];
-const TOPICS_JA = [
-  "はじめに",
-  "インストール",
-  "設定",
-  "構成",
-  "描画",
-  "保存",
-  "テスト",
-  "配布",
-  "トラブルシューティング",
-  "性能",
-  "安全性",
-  "リファレンス",
-  "移行",
-  "用語集",
-];
-const H2_JA = [
-  "概要",
-  "使い方",
-  "設定項目",
-  "注意点",
-  "使用例",
-  "仕組み",
-  "制限事項",
-  "よくある質問",
-];
-const H2_EN = [
-  "Overview",
-  "Usage",
-  "Options",
-  "Caveats",
-  "Examples",
-  "How it works",
-  "Limits",
-  "Background",
-];
-// Headings that recur inside one file, so that heading ids need their -2, -3 suffixes.
-const REPEATED = ["例", "Example", "まとめ", "Notes", "参考"];
-
-const LANGS = [
-  "js",
-  "ts",
-  "python",
-  "rust",
-  "go",
-  "c",
-  "cpp",
-  "java",
-  "bash",
-  "json",
-  "yaml",
-  "sql",
-  "html",
-  "css",
-  "ruby",
-  "kotlin",
-  "swift",
-  "php",
-  "csharp",
-  "xml",
-  "diff",
-  "ini",
-];
-
-const CODE = {
-  js: [
-    "const items = await loadItems(folder);",
-    "for (const item of items) {",
-    "  console.log(`${item.name}: ${item.size}`);",
-    "}",
-    "export function total(list) {",
-    "  return list.reduce((sum, x) => sum + x.size, 0);",
-    "}",
-  ],
-  ts: [
-    "interface Entry { name: string; size: number }",
-    "export async function read(path: string): Promise<Entry[]> {",
-    "  const res = await fetch(path);",
-    "  return (await res.json()) as Entry[];",
-    "}",
-    "type Theme = 'dark' | 'light';",
-  ],
-  python: [
-    "import json",
-    "from pathlib import Path",
-    "",
-    "def load(folder: Path) -> list[dict]:",
-    "    return [json.loads(p.read_text()) for p in sorted(folder.glob('*.json'))]",
-    "",
-    "if __name__ == '__main__':",
-    "    print(len(load(Path('.'))))",
-  ],
-  rust: [
-    "use std::fs;",
-    "fn main() -> std::io::Result<()> {",
-    '    let text = fs::read_to_string("notes.md")?;',
-    '    println!("{} bytes", text.len());',
-    "    Ok(())",
-    "}",
-  ],
-  go: [
-    "package main",
-    "",
-    'import "fmt"',
-    "",
-    "func main() {",
-    "\tfor i := 0; i < 3; i++ {",
-    '\t\tfmt.Println("step", i)',
-    "\t}",
-    "}",
-  ],
-  c: [
-    "#include <stdio.h>",
-    "int main(void) {",
-    '    FILE *f = fopen("data.bin", "rb");',
-    "    if (!f) return 1;",
-    "    fclose(f);",
-    "    return 0;",
-    "}",
-  ],
-  cpp: [
-    "#include <vector>",
-    "#include <algorithm>",
-    "std::vector<int> v{3, 1, 2};",
-    "std::stable_sort(v.begin(), v.end());",
-    "auto it = std::find(v.begin(), v.end(), 2);",
-  ],
-  java: [
-    "public final class Main {",
-    "    public static void main(String[] args) {",
-    '        var list = java.util.List.of("a", "b");',
-    "        list.forEach(System.out::println);",
-    "    }",
-    "}",
-  ],
-  bash: [
-    "#!/usr/bin/env bash",
-    "set -euo pipefail",
-    "for f in docs/*.md; do",
-    '  wc -c "$f"',
-    "done",
-    'echo "done: $(date +%F)"',
-  ],
-  json: [
-    "{",
-    '  "theme": "dark",',
-    '  "fontSize": 16,',
-    '  "reopenLast": true,',
-    '  "recent": ["C:/books/guide", "D:/notes"]',
-    "}",
-  ],
-  yaml: [
-    "name: build",
-    "on: [push]",
-    "jobs:",
-    "  test:",
-    "    runs-on: debian-12",
-    "    steps:",
-    "      - run: scripts/test.sh",
-  ],
-  sql: [
-    "SELECT name, COUNT(*) AS total",
-    "FROM files",
-    "WHERE size > 1024",
-    "GROUP BY name",
-    "ORDER BY total DESC;",
-  ],
-  html: [
-    '<section class="chapter">',
-    '  <h2 id="intro">Intro</h2>',
-    "  <p>Hello, <em>world</em>.</p>",
-    "</section>",
-  ],
-  css: [
-    ".qm-book {",
-    "  max-width: 52rem;",
-    "  margin: 0 auto;",
-    "}",
-    "@media print {",
-    "  [data-no-print] { display: none; }",
-    "}",
-  ],
-  ruby: [
-    "require 'json'",
-    "data = JSON.parse(File.read('settings.json'))",
-    'data.each { |k, v| puts "#{k}=#{v}" }',
-  ],
-  kotlin: [
-    "fun main() {",
-    '    val names = listOf("b", "a").sorted()',
-    "    println(names.joinToString())",
-    "}",
-  ],
-  swift: [
-    "import Foundation",
-    'let url = URL(fileURLWithPath: "notes.md")',
-    "let text = try String(contentsOf: url)",
-    "print(text.count)",
-  ],
-  php: [
-    "<?php",
-    "$items = json_decode(file_get_contents('items.json'), true);",
-    "foreach ($items as $item) {",
-    "    echo $item['name'], PHP_EOL;",
-    "}",
-  ],
-  csharp: [
-    "using System.IO;",
-    'var text = File.ReadAllText("notes.md");',
-    "Console.WriteLine(text.Length);",
-  ],
-  xml: [
-    '<?xml version="1.0" encoding="UTF-8"?>',
-    "<settings>",
-    "  <theme>dark</theme>",
-    '  <font size="16">Noto Sans JP</font>',
-    "</settings>",
-  ],
-  diff: [
-    "--- a/config.json",
-    "+++ b/config.json",
-    "@@ -1,3 +1,3 @@",
-    " {",
-    '-  "theme": "light"',
-    '+  "theme": "dark"',
-    " }",
-  ],
-  ini: [
-    "[window]",
-    "width = 1200",
-    "height = 800",
-    "",
-    "[font]",
-    "family = Noto Sans JP",
-  ],
-};
-
-const MERMAID = [
-  [
-    "graph TD",
-    "  A[フォルダを開く] --> B{Markdown?}",
-    "  B -->|はい| C[読み込む]",
-    "  B -->|いいえ| D[スキップ]",
-    "  C --> E[描画]",
-  ],
-  [
-    "sequenceDiagram",
-    "  participant P as Page",
-    "  participant N as Native",
-    "  P->>N: md_read_folder",
-    "  N-->>P: FolderResult",
-    "  P->>P: render in batches",
-  ],
-  [
-    "flowchart LR",
-    "  start((Start)) --> load[Load settings]",
-    "  load --> open[Open last folder]",
-    "  open --> show[Show book]",
-  ],
-  [
-    "classDiagram",
-    "  class Settings {",
-    "    +string theme",
-    "    +int fontSize",
-    "  }",
-    "  Settings <|-- UiStore",
-  ],
-];
-
 class FileWriter {
   constructor(rng, opts, counts) {
     this.rng = rng;
@@ -456,9 +127,7 @@ class FileWriter {
         ? ` 詳しくは ${r.pick(TERMS)} を参照してください。`
         : ` See ${r.pick(TERMS)} for details.`;
     if (r.chance(0.1))
-      s += ja
-        ? ` **重要:** ${r.pick(JA_SENTENCES)}`
-        : ` *Note:* ${r.pick(EN_SENTENCES)}`;
+      s += ja ? ` **重要:** ${r.pick(JA_SENTENCES)}` : ` *Note:* ${r.pick(EN_SENTENCES)}`;
     if (r.chance(0.08))
       s += ` [${ja ? "公式サイト" : "the project site"}](https://example.com/docs/${r.pick(TOPICS_EN)})`;
     if (r.chance(0.05) && this.headings.length) {
@@ -488,8 +157,7 @@ class FileWriter {
             ? `- [${r.chance(0.4) ? "x" : " "}]`
             : "-";
       text += `${marker} ${this.sentence(r.chance(0.5))}\n`;
-      if (kind === "bullet" && r.chance(0.2))
-        text += `  - ${this.sentence(r.chance(0.5))}\n`;
+      if (kind === "bullet" && r.chance(0.2)) text += `  - ${this.sentence(r.chance(0.5))}\n`;
     }
     this.add(text + "\n");
   }
@@ -497,10 +165,7 @@ class FileWriter {
   table() {
     const r = this.rng;
     const cols = r.int(3, 5);
-    const header = ["項目", "Name", "既定値", "Type", "説明", "Since"].slice(
-      0,
-      cols,
-    );
+    const header = ["項目", "Name", "既定値", "Type", "説明", "Since"].slice(0, cols);
     const align = header.map(() => r.pick(["---", ":---", ":---:", "---:"]));
     let text = `| ${header.join(" | ")} |\n| ${align.join(" | ")} |\n`;
     const rows = r.int(3, 8);
@@ -521,15 +186,8 @@ class FileWriter {
 
   quote() {
     const r = this.rng;
-    const lines = [
-      r.chance(0.3)
-        ? "**Note**"
-        : r.chance(0.5)
-          ? "**注意**"
-          : this.sentence(true),
-    ];
-    for (let i = r.int(1, 2); i > 0; i--)
-      lines.push(this.sentence(r.chance(0.5)));
+    const lines = [r.chance(0.3) ? "**Note**" : r.chance(0.5) ? "**注意**" : this.sentence(true)];
+    for (let i = r.int(1, 2); i > 0; i--) lines.push(this.sentence(r.chance(0.5)));
     this.add(lines.map((l) => `> ${l}`).join("\n>\n") + "\n\n");
   }
 
@@ -541,9 +199,7 @@ class FileWriter {
     const lines = [];
     for (let i = r.int(1, 4); i > 0; i--) lines.push(...source);
     this.counts[tagged ? "tagged" : "bare"]++;
-    this.add(
-      "```" + (tagged ? lang : "") + "\n" + lines.join("\n") + "\n```\n\n",
-    );
+    this.add("```" + (tagged ? lang : "") + "\n" + lines.join("\n") + "\n```\n\n");
   }
 
   mermaid() {
@@ -582,9 +238,7 @@ class FileWriter {
         else
           this.heading(
             2,
-            r.chance(0.5)
-              ? `${section}. ${r.pick(H2_JA)}`
-              : `${r.pick(H2_EN)} (${section})`,
+            r.chance(0.5) ? `${section}. ${r.pick(H2_JA)}` : `${r.pick(H2_EN)} (${section})`,
           );
       }
       if (mermaidLeft > 0 && r.chance(0.2)) {
@@ -609,11 +263,8 @@ class FileWriter {
     }
     const rest = size - this.bytes;
     if (rest > 0) {
-      const filler =
-        "Padding to an exact size keeps the benchmark repeatable. ";
-      const line = filler
-        .repeat(Math.ceil(rest / filler.length))
-        .slice(0, rest - 1);
+      const filler = "Padding to an exact size keeps the benchmark repeatable. ";
+      const line = filler.repeat(Math.ceil(rest / filler.length)).slice(0, rest - 1);
       this.add(line + "\n");
     }
     return this.parts.join("");
@@ -637,14 +288,9 @@ function main() {
   const rng = makeRandom(opts.seed);
 
   // Sizes vary between about 0.3 and 1.7 times the mean, then are scaled to the exact total.
-  const weights = Array.from(
-    { length: opts.files },
-    () => 0.3 + 1.4 * rng.next(),
-  );
+  const weights = Array.from({ length: opts.files }, () => 0.3 + 1.4 * rng.next());
   const sum = weights.reduce((a, b) => a + b, 0);
-  const sizes = weights.map((w) =>
-    Math.min(MAX_FILE_BYTES, Math.floor((opts.bytes * w) / sum)),
-  );
+  const sizes = weights.map((w) => Math.min(MAX_FILE_BYTES, Math.floor((opts.bytes * w) / sum)));
   let missing = opts.bytes - sizes.reduce((a, b) => a + b, 0);
   for (let i = 0; missing > 0 && i < sizes.length; i++) {
     const add = Math.min(missing, MAX_FILE_BYTES - sizes[i]);
@@ -656,22 +302,14 @@ function main() {
   let total = 0;
   for (let i = 0; i < opts.files; i++) {
     const ja = rng.chance(0.5);
-    const topic = ja
-      ? TOPICS_JA[i % TOPICS_JA.length]
-      : TOPICS_EN[i % TOPICS_EN.length];
+    const topic = ja ? TOPICS_JA[i % TOPICS_JA.length] : TOPICS_EN[i % TOPICS_EN.length];
     const name = `${i + 1}-${topic}.md`;
-    const title = ja
-      ? `第${i + 1}章 ${topic}`
-      : `Chapter ${i + 1}: ${topic.replace(/-/g, " ")}`;
+    const title = ja ? `第${i + 1}章 ${topic}` : `Chapter ${i + 1}: ${topic.replace(/-/g, " ")}`;
     // Spread the mermaid fences evenly over the files.
     const mermaidHere =
       Math.floor(((i + 1) * opts.mermaid) / opts.files) -
       Math.floor((i * opts.mermaid) / opts.files);
-    const text = new FileWriter(rng, opts, counts).build(
-      title,
-      sizes[i],
-      mermaidHere,
-    );
+    const text = new FileWriter(rng, opts, counts).build(title, sizes[i], mermaidHere);
     fs.writeFileSync(path.join(opts.out, name), text);
     total += Buffer.byteLength(text, "utf8");
   }
