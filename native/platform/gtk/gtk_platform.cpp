@@ -130,6 +130,8 @@ void GtkPlatform::open_window(const WindowSpec& spec) {
         m_icon = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(
             spec.icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, spec.icon.width, spec.icon.height,
             spec.icon.width * 4, nullptr, nullptr));
+        // Also the default icon, so the About box and the dialogs show it too.
+        gtk_window_set_default_icon(m_icon.get());
         gtk_window_set_icon(window, m_icon.get());
     }
 

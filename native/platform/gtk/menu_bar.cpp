@@ -81,7 +81,6 @@ void show_about(GtkPlatform& platform, const AboutData& about) {
     gtk_about_dialog_set_program_name(box, about.name.c_str());
     gtk_about_dialog_set_version(box, about.version.c_str());
     gtk_about_dialog_set_copyright(box, about.legal_notice.c_str());
-    gtk_about_dialog_set_logo(box, nullptr);
     if (GtkWindow* parent = platform.window()) {
         gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
     }

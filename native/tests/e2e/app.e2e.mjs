@@ -8,6 +8,7 @@
 import { spawn, execFileSync } from "node:child_process";
 import {
   mkdtempSync,
+  mkdirSync,
   readFileSync,
   writeFileSync,
   existsSync,
@@ -29,6 +30,8 @@ assert.ok(process.env.DISPLAY, "needs an X display (run under xvfb-run)");
 const WINDOW_TITLE = "Quillmere — MD Viewer";
 const work = mkdtempSync(join(tmpdir(), "quillmere-e2e-"));
 const configHome = join(work, "config");
+const dataHome = join(work, "data");
+const openedFile = join(work, "opened.txt");
 const exitFile = join(work, "exit-code");
 const children = [];
 
@@ -63,6 +66,27 @@ function start(command, args, env) {
   children.push(child);
   return child;
 }
+
+// A stand-in for the default browser: it records every address it is asked to open.
+const fakeBrowser = join(work, "fake-browser.sh");
+writeFileSync(fakeBrowser, `#!/bin/sh\necho "$1" >> "${openedFile}"\n`);
+chmodSync(fakeBrowser, 0o755);
+mkdirSync(join(dataHome, "applications"), { recursive: true });
+mkdirSync(configHome, { recursive: true });
+writeFileSync(
+  join(dataHome, "applications", "qm-fake-browser.desktop"),
+  "[Desktop Entry]\nType=Application\nName=Fake Browser\n" +
+    `Exec=${fakeBrowser} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n`,
+);
+writeFileSync(
+  join(configHome, "mimeapps.list"),
+  "[Default Applications]\nx-scheme-handler/http=qm-fake-browser.desktop\n" +
+    "x-scheme-handler/https=qm-fake-browser.desktop\n",
+);
+const opened = () =>
+  existsSync(openedFile)
+    ? readFileSync(openedFile, "utf8").trim().split("\n")
+    : [];
 
 // The driver starts the app as its browser; a wrapper records the app's exit code, which the
 // driver itself never reports.
@@ -120,6 +144,7 @@ async function main() {
   start("WebKitWebDriver", [`--port=${port}`], {
     QUILLMERE_AUTOMATION: "1",
     XDG_CONFIG_HOME: configHome,
+    XDG_DATA_HOME: dataHome,
   });
   const driver = new WebDriver(port);
   await waitFor("the WebDriver", async () => {
@@ -176,6 +201,41 @@ async function main() {
     error: "unknown command no_such_command",
   });
   console.log("db_save_settings / db_get_settings round trip answered");
+
+  // Web addresses go to the default browser; the page itself never leaves its origin.
+  const allowed = await driver.asyncScript(REQUEST, "service", "open_url", {
+    url: "https://example.com/e2e",
+  });
+  assert.equal(allowed.ok, true, allowed.error);
+  const refused = await driver.asyncScript(REQUEST, "service", "open_url", {
+    url: "file:///etc/passwd",
+  });
+  assert.deepEqual(refused, {
+    ok: false,
+    error: "address not allowed: file:///etc/passwd",
+  });
+  await driver.script(`const link = document.createElement("a");
+    link.href = "https://example.com/link";
+    document.body.appendChild(link);
+    link.click();
+    link.remove();`);
+  await driver.script(`window.location.href = "file:///etc/hostname";`);
+  await waitFor(
+    "the browser to open both addresses",
+    () => opened().length >= 2,
+  );
+  assert.deepEqual(opened(), [
+    "https://example.com/e2e",
+    "https://example.com/link",
+  ]);
+  await sleep(500);
+  assert.equal(
+    await driver.script("return window.location.href;"),
+    "quillmere://localhost/index.html",
+  );
+  console.log(
+    "web addresses opened in the browser; the page stayed on its origin",
+  );
 
   // Record the events the shell delivers, then press Ctrl+R in the window.
   await driver.script(`
