@@ -210,6 +210,8 @@ class FileWriter {
   // Fills the file to exactly `size` bytes: whole blocks while they fit, then ASCII padding.
   build(title, size, mermaidCount) {
     const r = this.rng;
+    // A file too small for its title is padding alone, so the total stays exact.
+    if (Buffer.byteLength(title, "utf8") + 256 > size) return padding(size);
     this.heading(1, title);
     let mermaidLeft = mermaidCount;
     const blocks = [
@@ -261,14 +263,16 @@ class FileWriter {
       this.mermaid();
       mermaidLeft--;
     }
-    const rest = size - this.bytes;
-    if (rest > 0) {
-      const filler = "Padding to an exact size keeps the benchmark repeatable. ";
-      const line = filler.repeat(Math.ceil(rest / filler.length)).slice(0, rest - 1);
-      this.add(line + "\n");
-    }
+    this.add(padding(size - this.bytes));
     return this.parts.join("");
   }
+}
+
+// ASCII text of exactly `size` bytes, ending with a line feed when there is room for one.
+function padding(size) {
+  if (size <= 0) return "";
+  const filler = "Padding to an exact size keeps the benchmark repeatable. ";
+  return filler.repeat(Math.ceil(size / filler.length)).slice(0, size - 1) + "\n";
 }
 
 function slug(title) {
