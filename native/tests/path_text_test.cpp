@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+
+#include "utf8_valid.h"
 
 namespace qm {
 namespace {
@@ -42,6 +45,26 @@ INSTANTIATE_TEST_SUITE_P(
                     LossyCase{"mixed", "\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64",
                               "a" + R + R + R + "b" + R + "c" + R + R + "d"}),
     [](const testing::TestParamInfo<LossyCase>& info) { return std::string(info.param.label); });
+
+TEST(Utf8Lossy, AlwaysGivesValidTextAndKeepsValidTextUnchanged) {
+    std::mt19937 random(7);
+    // Bytes drawn mostly from the lead and continuation ranges, where the decoder can go wrong.
+    const std::string alphabet = "a\x80\xBF\x9F\xA0\x8F\x90\xC2\xDF\xE0\xED\xEF\xF0\xF4\xF5\xFF";
+    for (int i = 0; i < 20000; ++i) {
+        std::string bytes;
+        for (int n = static_cast<int>(random() % 12); n > 0; --n) {
+            bytes.push_back(alphabet[random() % alphabet.size()]);
+        }
+        const std::string text = utf8_lossy(bytes);
+        ASSERT_TRUE(is_valid_utf8(text)) << testing::PrintToString(bytes);
+        if (is_valid_utf8(bytes)) {
+            ASSERT_EQ(text, bytes);
+        } else {
+            ASSERT_NE(text.find(R), std::string::npos);
+        }
+        ASSERT_EQ(utf8_lossy(text), text);
+    }
+}
 
 TEST(PathToTextTest, CopiesValidPathsAndReplacesInvalidBytes) {
     EXPECT_EQ(path_to_text("/home/ユーザー/メモ.md"), "/home/ユーザー/メモ.md");
