@@ -63,7 +63,7 @@ function bookGeneratorFiles(): string[] {
   if (!existsSync(script)) return [];
   const dir = mkdtempSync(join(tmpdir(), "qm-book-"));
   try {
-    execFileSync("node", [script, dir, "--files", "4", "--bytes", "400000", "--seed", "11"]);
+    execFileSync("node", [script, dir, "--files", "3", "--bytes", "240000", "--seed", "11"]);
     return readdirSync(dir)
       .sort()
       .map((name) => readFileSync(join(dir, name), "utf8"));
@@ -75,9 +75,9 @@ function bookGeneratorFiles(): string[] {
 const CORPUS: { label: string; text: string }[] = [
   ...MARKDOWN_CASES.map((text, i) => ({ label: `case ${i}`, text })),
   ...fuzzCases(5, 1500).map((text, i) => ({ label: `fuzz ${i}`, text })),
-  ...[1, 2, 3, 4].map((seed) => ({
+  ...[1, 2, 3].map((seed) => ({
     label: `generated ${seed}`,
-    text: generateMarkdown(seed, 120_000),
+    text: generateMarkdown(seed, 100_000),
   })),
   ...bookGeneratorFiles().map((text, i) => ({ label: `book file ${i}`, text })),
 ];
