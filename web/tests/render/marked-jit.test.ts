@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -175,7 +176,11 @@ describe("makeMarkedJitFriendly", () => {
       (t: Tables) => (t.block!.gfm!.hr = /^ {0,3}(?:-{3,})(?:\n+|$)/),
       "block.gfm.hr has changed",
     ],
-    ["a changed flag", (t: Tables) => (t.inline!.gfm!.url = /^x/), "inline.gfm.url has changed"],
+    [
+      "a changed flag",
+      (t: Tables) => (t.inline!.gfm!.url = new RegExp((t.inline!.gfm!.url as RegExp).source)),
+      "inline.gfm.url has changed",
+    ],
     [
       "a new rule",
       (t: Tables) => (t.block!.gfm!.footnote = /^\[\^x\]/),
