@@ -81,6 +81,11 @@ int GtkPlatform::run(PlatformClient& client) {
     g_set_application_name(m_options.app_name.c_str());
     create_web_context();
     client.on_ready();
+    // Shown once the setup is done, so it appears with its menu bar and at its final size.
+    if (m_window) {
+        gtk_widget_show_all(m_window);
+        gtk_widget_grab_focus(GTK_WIDGET(m_view));
+    }
     if (!m_quit_requested) {
         gtk_main();
     }
@@ -119,11 +124,8 @@ void GtkPlatform::open_window(const WindowSpec& spec) {
     m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(m_window);
     gtk_window_set_title(window, spec.title.c_str());
-    gtk_window_set_default_size(window, spec.width, spec.height);
-    GdkGeometry limits{};
-    limits.min_width = spec.min_width;
-    limits.min_height = spec.min_height;
-    gtk_window_set_geometry_hints(window, nullptr, &limits, GDK_HINT_MIN_SIZE);
+    m_window_spec = spec;
+    size_window(0);
 
     if (!spec.icon.rgba.empty()) {
         // The pixels are static data of the program, so the pixbuf may point at them directly.
@@ -151,8 +153,6 @@ void GtkPlatform::open_window(const WindowSpec& spec) {
         start_startup_probe(*this);
     }
     webkit_web_view_load_uri(m_view, spec.start_url.c_str());
-    gtk_widget_show_all(m_window);
-    gtk_widget_grab_focus(GTK_WIDGET(m_view));
 }
 
 Status GtkPlatform::install_menu(const MenuBar& menu) {
@@ -162,7 +162,22 @@ Status GtkPlatform::install_menu(const MenuBar& menu) {
     }
     gtk_box_pack_start(GTK_BOX(m_layout), bar.value().get(), FALSE, FALSE, 0);
     gtk_widget_show_all(bar.value().get());
+    int bar_height = 0;
+    gtk_widget_get_preferred_height(bar.value().get(), nullptr, &bar_height);
+    size_window(bar_height);
     return std::monostate{};
+}
+
+void GtkPlatform::size_window(int menu_height) {
+    // The configured sizes are the page's area, as where the menu bar sits outside it; here the
+    // bar is inside the window, so the window grows by its height.
+    GtkWindow* window = GTK_WINDOW(m_window);
+    gtk_window_set_default_size(window, m_window_spec.width, m_window_spec.height + menu_height);
+    gtk_window_resize(window, m_window_spec.width, m_window_spec.height + menu_height);
+    GdkGeometry limits{};
+    limits.min_width = m_window_spec.min_width;
+    limits.min_height = m_window_spec.min_height + menu_height;
+    gtk_window_set_geometry_hints(window, nullptr, &limits, GDK_HINT_MIN_SIZE);
 }
 
 void GtkPlatform::forget_window() {

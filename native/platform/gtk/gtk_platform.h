@@ -38,8 +38,11 @@ public:
 private:
     void create_web_context();
     void create_web_view();
+    // Sizes the window so the page gets the configured size below a menu bar of that height.
+    void size_window(int menu_height);
 
     PlatformOptions m_options;
+    WindowSpec m_window_spec;
     PlatformClient* m_client = nullptr;
     int m_exit_code = 0;
     bool m_quit_requested = false;
