@@ -4,6 +4,7 @@ import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node
 import { loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
 import { performance } from "node:perf_hooks";
+import process from "node:process";
 import { fileURLToPath } from "node:url";
 import type { MarkdownFile } from "../src/api/types";
 import { highlightCode, highlighter } from "../src/render/highlight";
@@ -55,12 +56,35 @@ function makeBook(generatorArgs: string[]): { folder: string; cleanup: () => voi
   return { folder, cleanup: () => rmSync(folder, { recursive: true, force: true }) };
 }
 
+// Wall time and the process's CPU time (all threads), in milliseconds. On a shared, busy machine
+// the CPU time is the steadier of the two.
+interface Span {
+  wall: number;
+  cpu: number;
+}
+const zero = (): Span => ({ wall: 0, cpu: 0 });
+function mark(): Span {
+  const usage = process.cpuUsage();
+  return { wall: performance.now(), cpu: (usage.user + usage.system) / 1000 };
+}
+function since(start: Span): Span {
+  const end = mark();
+  return { wall: end.wall - start.wall, cpu: end.cpu - start.cpu };
+}
+function add(total: Span, part: Span): void {
+  total.wall += part.wall;
+  total.cpu += part.cpu;
+}
+
 const seconds = (ms: number) => (ms / 1000).toFixed(2).padStart(7);
 const rate = (byteCount: number, ms: number) =>
   ((byteCount / 1e6 / ms) * 1000).toFixed(2).padStart(7);
 
-function row(stage: string, ms: number, byteCount: number, of: string): string {
-  return `${stage.padEnd(34)} ${seconds(ms)} s ${rate(byteCount, ms)} MB/s  (of ${of})`;
+function row(stage: string, span: Span, byteCount: number, of: string): string {
+  return (
+    `${stage.padEnd(30)} wall ${seconds(span.wall)} s ${rate(byteCount, span.wall)} MB/s | ` +
+    `cpu ${seconds(span.cpu)} s ${rate(byteCount, span.cpu)} MB/s  (of ${of})`
+  );
 }
 
 export async function main(args: string[]): Promise<void> {
@@ -73,42 +97,48 @@ export async function main(args: string[]): Promise<void> {
     // Warm the engine's compiled code on a few files so the first stage is not charged for it.
     await renderFiles(files.slice(0, 10));
 
-    const fullStart = performance.now();
+    const fullStart = mark();
     await renderFiles(files);
-    const fullMs = performance.now() - fullStart;
+    const full = since(fullStart);
 
     // The same work again, stage by stage.
-    let markedMs = 0;
-    let sanitizeMs = 0;
+    const marked = zero();
+    const sanitize = zero();
     let htmlBytes = 0;
-    const code = { named: { ms: 0, count: 0, bytes: 0 }, detected: { ms: 0, count: 0, bytes: 0 } };
+    const code = {
+      named: { span: zero(), count: 0, bytes: 0 },
+      detected: { span: zero(), count: 0, bytes: 0 },
+    };
     const timedHighlight = (text: string, word: string) => {
-      const start = performance.now();
+      const start = mark();
       const html = highlightCode(text, word);
       const kind = word !== "" && highlighter.getLanguage(word) ? code.named : code.detected;
-      kind.ms += performance.now() - start;
+      add(kind.span, since(start));
       kind.count += 1;
       kind.bytes += bytes(text);
       return html;
     };
     for (const file of files) {
-      const start = performance.now();
+      const start = mark();
       const html = parseMarkdown(
         file.content,
         createRenderer(fileSlug(file.name), [], new Set(), timedHighlight),
       );
-      const parsed = performance.now();
+      add(marked, since(start));
+      const parsed = mark();
       sanitizeHtml(html);
-      sanitizeMs += performance.now() - parsed;
-      markedMs += parsed - start;
+      add(sanitize, since(parsed));
       htmlBytes += bytes(html);
     }
-    const highlightMs = code.named.ms + code.detected.ms;
-    markedMs -= highlightMs;
+    const highlight = zero();
+    add(highlight, code.named.span);
+    add(highlight, code.detected.span);
+    marked.wall -= highlight.wall;
+    marked.cpu -= highlight.cpu;
 
-    const floorStart = performance.now();
+    const floorStart = mark();
     for (const file of files) parsePlain(file.content);
-    const floorMs = performance.now() - floorStart;
+    const floor = since(floorStart);
 
     const codeBytes = code.named.bytes + code.detected.bytes;
     console.log(
@@ -119,24 +149,24 @@ export async function main(args: string[]): Promise<void> {
         `${(htmlBytes / 1e6).toFixed(2)} MB of HTML before sanitising`,
     );
     // Figures from a busy machine are not comparable; say how busy it was.
+    const load = loadavg().map((value) => value.toFixed(1));
+    console.log(`load average at the end: ${load.join(" ")}`);
+    console.log(row("marked with our renderer", marked, markdownBytes, "Markdown"));
+    console.log(row("highlighting, all blocks", highlight, codeBytes, "code"));
+    console.log(row("  named language", code.named.span, code.named.bytes, "code"));
+    console.log(row("  automatic detection", code.detected.span, code.detected.bytes, "code"));
+    console.log(row("sanitising", sanitize, htmlBytes, "HTML"));
+    console.log(row("full pipeline (renderFiles)", full, markdownBytes, "Markdown"));
+    console.log(row("floor: bare marked.parse", floor, markdownBytes, "Markdown"));
     console.log(
-      `load average at the end: ${loadavg()
-        .map((load) => load.toFixed(1))
-        .join(" ")}`,
+      `full pipeline / floor: wall ${(full.wall / floor.wall).toFixed(1)} x, ` +
+        `cpu ${(full.cpu / floor.cpu).toFixed(1)} x`,
     );
-    console.log(row("marked with our renderer", markedMs, markdownBytes, "Markdown"));
-    console.log(row("highlighting, all blocks", highlightMs, codeBytes, "code"));
-    console.log(row("  named language", code.named.ms, code.named.bytes, "code"));
-    console.log(row("  automatic detection", code.detected.ms, code.detected.bytes, "code"));
-    console.log(row("sanitising", sanitizeMs, htmlBytes, "HTML"));
-    console.log(row("full pipeline (renderFiles)", fullMs, markdownBytes, "Markdown"));
-    console.log(row("floor: bare marked.parse", floorMs, markdownBytes, "Markdown"));
-    console.log(`full pipeline / floor: ${(fullMs / floorMs).toFixed(1)} x`);
-    const share = (ms: number) =>
-      `${((ms / (markedMs + highlightMs + sanitizeMs)) * 100).toFixed(0)} %`;
+    const staged = marked.cpu + highlight.cpu + sanitize.cpu;
+    const share = (span: Span) => `${((span.cpu / staged) * 100).toFixed(0)} %`;
     console.log(
-      `where the time goes: marked ${share(markedMs)}, highlighting ${share(highlightMs)} ` +
-        `(detection ${share(code.detected.ms)}), sanitising ${share(sanitizeMs)}`,
+      `where the CPU time goes: marked ${share(marked)}, highlighting ${share(highlight)} ` +
+        `(detection ${share(code.detected.span)}), sanitising ${share(sanitize)}`,
     );
   } finally {
     generated?.cleanup();
