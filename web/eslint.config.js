@@ -12,6 +12,13 @@ export default tseslint.config(
   {
     rules: {
       "vue/multi-word-component-names": "off",
+      // Prettier lays out templates; these layout rules would fight it.
+      "vue/max-attributes-per-line": "off",
+      "vue/html-self-closing": "off",
+      "vue/singleline-html-element-content-newline": "off",
+      "vue/multiline-html-element-content-newline": "off",
+      "vue/html-indent": "off",
+      "vue/html-closing-bracket-newline": "off",
     },
   },
 );
