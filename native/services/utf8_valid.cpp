@@ -31,6 +31,14 @@ bool is_valid_utf8(std::string_view bytes) {
                 return false;
             }
             p += 3;
+            // Runs of such characters are checked without going back to the ASCII test.
+            while (end - p >= 3 && ((p[0] >= 0xE1 && p[0] <= 0xEC) || p[0] >= 0xEE) &&
+                   p[0] <= 0xEF) {
+                if ((p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) {
+                    return false;
+                }
+                p += 3;
+            }
             continue;
         }
         std::size_t needed = 0;
