@@ -286,6 +286,50 @@ class SetextHeadingRule extends AnchoredRule {
   }
 }
 
+const PARAGRAPH_HEAD = "^([^\\n]+(?:\\n(?!";
+const PARAGRAPH_TAIL = ")[^\\n]+)*)";
+
+/**
+ * The paragraph rule, `^([^\n]+(?:\n(?!STOP)[^\n]+)*)`, walked line by line: the JIT keeps a
+ * fixed amount of room per repetition of a group, and the rule's large stop condition fills it
+ * after a few lines, so every paragraph longer than that ran interpreted at about 10 µs a line.
+ * Here the stop condition alone is tried, compiled, at the start of each following line. The
+ * greedy group can only end at a line end, so the first line that is empty or starts a stop
+ * construct ends the paragraph, exactly as in the rule.
+ */
+class ParagraphRule extends AnchoredRule {
+  private readonly stop: RegExp;
+
+  constructor(source: string, flags: string) {
+    super(source, flags);
+    if (!source.startsWith(PARAGRAPH_HEAD) || !source.endsWith(PARAGRAPH_TAIL)) {
+      throw new Error(`paragraph rule has an unexpected shape: ${source}`);
+    }
+    const body = source.slice(PARAGRAPH_HEAD.length, -PARAGRAPH_TAIL.length);
+    this.stop = new RegExp(`(?:${body})`, `${flags}y`);
+  }
+
+  override exec(input: string): RegExpExecArray | null {
+    const first = input.indexOf("\n");
+    let end = first < 0 ? input.length : first;
+    if (end === 0) return null;
+    for (;;) {
+      const next = end + 1;
+      if (end >= input.length || next >= input.length || input.charCodeAt(next) === 10) break;
+      this.stop.lastIndex = next;
+      if (this.stop.exec(input) !== null) break;
+      const lineEnd = input.indexOf("\n", next);
+      end = lineEnd < 0 ? input.length : lineEnd;
+    }
+    const text = input.slice(0, end);
+    const result = [text, text] as unknown as RegExpExecArray;
+    result.index = 0;
+    result.input = input;
+    result.groups = undefined;
+    return result;
+  }
+}
+
 /**
  * Rewrites marked's rule tables in place so that every rule runs compiled in WebKit's engine, with
  * the same matches. Applies to every `Marked` instance and lexer of that marked module, since they
@@ -315,6 +359,8 @@ export function makeMarkedJitFriendly(host: MarkedRuleHost = { Lexer }): void {
           replacement = source === rule.source ? rule : new RegExp(source, rule.flags);
         } else if (name === "lheading") {
           replacement = new SetextHeadingRule(source, rule.flags);
+        } else if (name === "paragraph") {
+          replacement = new ParagraphRule(source, rule.flags);
         } else {
           replacement = new AnchoredRule(source, rule.flags);
         }
