@@ -76,28 +76,29 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
+// Opens a file for reading without a stream buffer: every read here is large, and a buffer would
+// only split it into more system calls and copies.
 FileHandle open_for_reading(const fs::path& path) {
 #ifdef _WIN32
-    return FileHandle(_wfopen(path.c_str(), L"rb"));
+    FileHandle file(_wfopen(path.c_str(), L"rb"));
 #else
-    return FileHandle(std::fopen(path.c_str(), "rb"));
+    FileHandle file(std::fopen(path.c_str(), "rb"));
 #endif
+    if (file) {
+        std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    }
+    return file;
 }
 
-// Reads from `file` until `limit` bytes or the end, repeating short reads. Sets `error_number`
-// to the errno of a failure (0 on success).
+// Reads from `file` until `limit` bytes or the end (fread repeats short reads itself and stops
+// short only at the end or on an error). Sets `error_number` to the errno of a failure (0 on
+// success).
 std::string read_up_to(std::FILE* file, std::size_t limit, int& error_number) {
     std::string bytes(limit, '\0');
-    std::size_t got = 0;
-    while (got < limit) {
-        const std::size_t n = std::fread(bytes.data() + got, 1, limit - got, file);
-        got += n;
-        if (n == 0) {
-            if (std::ferror(file)) {
-                error_number = errno != 0 ? errno : EIO;
-            }
-            break;
-        }
+    errno = 0;
+    const std::size_t got = std::fread(bytes.data(), 1, limit, file);
+    if (got < limit && std::ferror(file)) {
+        error_number = errno != 0 ? errno : EIO;
     }
     bytes.resize(got);
     return bytes;
