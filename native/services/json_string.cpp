@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace qm {
 
 namespace {
@@ -70,10 +74,32 @@ void append_json_string(std::string& out, std::string_view text) {
     out[w++] = '"';
     std::size_t i = 0;
     while (i < size) {
-        if (out.size() - w < 16) {
-            out.resize(out.size() + (size - i) + 16);
+        if (out.size() - w < 32) {
+            out.resize(out.size() + (size - i) + 32);
         }
         char* dst = out.data();
+#ifdef __SSE2__
+        if (size - i >= 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            // Bytes below 0x20, compared as signed numbers after flipping the top bit.
+            const __m128i control = _mm_cmplt_epi8(_mm_xor_si128(block, _mm_set1_epi8(-0x80)),
+                                                   _mm_set1_epi8(0x20 - 0x80));
+            const __m128i quote = _mm_cmpeq_epi8(block, _mm_set1_epi8('"'));
+            const __m128i backslash = _mm_cmpeq_epi8(block, _mm_set1_epi8('\\'));
+            const auto hits = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, backslash))));
+            const std::size_t clean = hits == 0 ? 16 : std::countr_zero(hits);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + w), block);
+            w += clean;
+            i += clean;
+            if (clean == 16) {
+                continue;
+            }
+            write_escape(dst, w, in[i]);
+            ++i;
+            continue;
+        }
+#endif
         if (size - i >= 8) {
             std::uint64_t chunk;
             std::memcpy(&chunk, in + i, 8);

@@ -30,13 +30,14 @@ TEST(JsonString, EscapesWhatJsonRequires) {
     }
 }
 
-// The text is scanned in blocks of eight bytes: an escape must be found at every offset inside a
-// block, after non-ASCII text, and when escapes make the output six times longer than the input.
+// The text is scanned in blocks of sixteen or eight bytes: an escape must be found at every offset
+// inside a block, after non-ASCII text, and when escapes make the output six times longer than the
+// input.
 TEST(JsonString, MatchesAReferenceWriterAtEveryOffset) {
     const std::string specials[] = {"\"", "\\", "\n", "\x01", "\x1f", "\t"};
     for (const std::string& special : specials) {
-        for (std::size_t pos = 0; pos < 24; ++pos) {
-            std::string text = "日本" + std::string(24, 'a');
+        for (std::size_t pos = 0; pos < 40; ++pos) {
+            std::string text = "日本" + std::string(40, 'a');
             text.insert(6 + pos, special);
             EXPECT_EQ(as_json(text), nlohmann::json(text).dump()) << pos;
         }
