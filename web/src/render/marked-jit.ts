@@ -286,47 +286,162 @@ class SetextHeadingRule extends AnchoredRule {
   }
 }
 
-const PARAGRAPH_HEAD = "^([^\\n]+(?:\\n(?!";
-const PARAGRAPH_TAIL = ")[^\\n]+)*)";
+// The rules below repeat a group once per line with a large condition inside. The JIT keeps a fixed
+// amount of room per repetition, which such a condition fills after a few lines (about 8 lines of a
+// paragraph, table or block quote); past that the whole match is redone in the interpreter at about
+// 10 µs a line. These rules are therefore walked line by line here, with only the condition left to
+// a compiled expression tried at the start of each line. A greedy repetition that nothing follows
+// takes as many lines as it can, so the first line that fails ends the match, exactly as in the
+// rule; the result carries the rule's captures, unmatched ones undefined.
+
+/** Splits a rule's source around its per-line condition, throwing when the shape is not the known one. */
+function splitSource(source: string, head: string, tail: string): [string, string] {
+  const at = source.indexOf(head);
+  if (at < 0 || !source.endsWith(tail) || at + head.length > source.length - tail.length) {
+    throw new Error(`rule has an unexpected shape: ${source}`);
+  }
+  return [source.slice(0, at), source.slice(at + head.length, source.length - tail.length)];
+}
+
+function captureCount(source: string, flags: string): number {
+  return (
+    (new RegExp(`(?:${source})|`, flags.replace("y", "")).exec("") as RegExpExecArray).length - 1
+  );
+}
+
+function execResult(input: string, captures: (string | undefined)[], total: number) {
+  const result = captures.concat(new Array(total + 1 - captures.length).fill(undefined));
+  const array = result as unknown as RegExpExecArray;
+  array.index = 0;
+  array.input = input;
+  array.groups = undefined;
+  return array;
+}
 
 /**
- * The paragraph rule, `^([^\n]+(?:\n(?!STOP)[^\n]+)*)`, walked line by line: the JIT keeps a
- * fixed amount of room per repetition of a group, and the rule's large stop condition fills it
- * after a few lines, so every paragraph longer than that ran interpreted at about 10 µs a line.
- * Here the stop condition alone is tried, compiled, at the start of each following line. The
- * greedy group can only end at a line end, so the first line that is empty or starts a stop
- * construct ends the paragraph, exactly as in the rule.
+ * End of the paragraph whose first line starts at `start` (not empty): the end of the last line
+ * before an empty line, a line `stop` matches at, or the end of the input.
  */
+function paragraphEnd(input: string, start: number, stop: RegExp): number {
+  const first = input.indexOf("\n", start);
+  let end = first < 0 ? input.length : first;
+  for (;;) {
+    const next = end + 1;
+    if (end >= input.length || next >= input.length || input.charCodeAt(next) === 10) return end;
+    stop.lastIndex = next;
+    if (stop.exec(input) !== null) return end;
+    const lineEnd = input.indexOf("\n", next);
+    end = lineEnd < 0 ? input.length : lineEnd;
+  }
+}
+
+/** `^([^\n]+(?:\n(?!STOP)[^\n]+)*)`, the paragraph. */
 class ParagraphRule extends AnchoredRule {
   private readonly stop: RegExp;
+  private readonly captures: number;
 
   constructor(source: string, flags: string) {
     super(source, flags);
-    if (!source.startsWith(PARAGRAPH_HEAD) || !source.endsWith(PARAGRAPH_TAIL)) {
-      throw new Error(`paragraph rule has an unexpected shape: ${source}`);
-    }
-    const body = source.slice(PARAGRAPH_HEAD.length, -PARAGRAPH_TAIL.length);
-    this.stop = new RegExp(`(?:${body})`, `${flags}y`);
+    const [, stop] = splitSource(source, "^([^\\n]+(?:\\n(?!", ")[^\\n]+)*)");
+    this.stop = new RegExp(`(?:${stop})`, `${flags}y`);
+    this.captures = captureCount(source, flags);
   }
 
   override exec(input: string): RegExpExecArray | null {
-    const first = input.indexOf("\n");
-    let end = first < 0 ? input.length : first;
-    if (end === 0) return null;
-    for (;;) {
-      const next = end + 1;
-      if (end >= input.length || next >= input.length || input.charCodeAt(next) === 10) break;
-      this.stop.lastIndex = next;
-      if (this.stop.exec(input) !== null) break;
-      const lineEnd = input.indexOf("\n", next);
-      end = lineEnd < 0 ? input.length : lineEnd;
+    if (input.length === 0 || input.charCodeAt(0) === 10) return null;
+    const text = input.slice(0, paragraphEnd(input, 0, this.stop));
+    return execResult(input, [text, text], this.captures);
+  }
+}
+
+const BLOCKQUOTE_MARKER = / {0,3}> ?/y;
+
+/** `^( {0,3}> ?(PARAGRAPH|[^\n]*)(?:\n|$))+`, the block quote, with a paragraph inside. */
+class BlockquoteRule extends AnchoredRule {
+  private readonly stop: RegExp;
+  private readonly captures: number;
+
+  constructor(source: string, flags: string) {
+    super(source, flags);
+    const [head, stop] = splitSource(
+      source,
+      "(([^\\n]+(?:\\n(?!",
+      ")[^\\n]+)*)|[^\\n]*)(?:\\n|$))+",
+    );
+    if (head !== "^( {0,3}> ?") throw new Error(`rule has an unexpected shape: ${source}`);
+    this.stop = new RegExp(`(?:${stop})`, `${flags}y`);
+    this.captures = captureCount(source, flags);
+  }
+
+  override exec(input: string): RegExpExecArray | null {
+    let pos = 0;
+    let last: (string | undefined)[] | null = null;
+    while (pos < input.length) {
+      BLOCKQUOTE_MARKER.lastIndex = pos;
+      if (!BLOCKQUOTE_MARKER.test(input)) break;
+      const inner = BLOCKQUOTE_MARKER.lastIndex;
+      let lineEnd: number;
+      let paragraph: string | undefined;
+      if (inner < input.length && input.charCodeAt(inner) !== 10) {
+        lineEnd = paragraphEnd(input, inner, this.stop);
+        paragraph = input.slice(inner, lineEnd);
+      } else {
+        lineEnd = inner;
+      }
+      const end = lineEnd < input.length ? lineEnd + 1 : lineEnd;
+      last = [input.slice(pos, end), input.slice(inner, lineEnd), paragraph];
+      pos = end;
     }
-    const text = input.slice(0, end);
-    const result = [text, text] as unknown as RegExpExecArray;
-    result.index = 0;
-    result.input = input;
-    result.groups = undefined;
-    return result;
+    return last ? execResult(input, [input.slice(0, pos), ...last], this.captures) : null;
+  }
+}
+
+// What `.` matches: anything but a line terminator.
+const LINE_REST = /[^\n\r\u2028\u2029]*/y;
+
+/** The table: `HEADER\nDELIMITER(?:\n((?:(?!STOP).*(?:\n|$))*)\n*|$)`. */
+class TableRule extends AnchoredRule {
+  private readonly head: RegExp;
+  private readonly stop: RegExp;
+  private readonly captures: number;
+
+  constructor(source: string, flags: string) {
+    super(source, flags);
+    const [head, stop] = splitSource(source, "(?:\\n((?:(?!", ").*(?:\\n|$))*)\\n*|$)");
+    // The header and delimiter lines as the rule would take them: followed by a line end.
+    this.head = new RegExp(`${head}(?=\\n|$)`, `${flags}y`);
+    this.stop = new RegExp(`(?:${stop})`, `${flags}y`);
+    this.captures = captureCount(source, flags);
+  }
+
+  override exec(input: string): RegExpExecArray | null {
+    this.head.lastIndex = 0;
+    const head = this.head.exec(input);
+    if (!head) return null;
+    const afterHead = head[0].length;
+    let rows: string | undefined;
+    let end = afterHead;
+    if (afterHead < input.length) {
+      let row = afterHead + 1;
+      while (row < input.length) {
+        this.stop.lastIndex = row;
+        if (this.stop.exec(input) !== null) break;
+        LINE_REST.lastIndex = row;
+        LINE_REST.test(input);
+        const lineEnd = LINE_REST.lastIndex;
+        if (lineEnd >= input.length) {
+          row = lineEnd;
+        } else if (input.charCodeAt(lineEnd) === 10) {
+          row = lineEnd + 1;
+        } else {
+          break;
+        }
+      }
+      rows = input.slice(afterHead + 1, row);
+      end = row;
+      while (end < input.length && input.charCodeAt(end) === 10) end++;
+    }
+    return execResult(input, [input.slice(0, end), head[1], head[2], rows], this.captures);
   }
 }
 
@@ -361,6 +476,10 @@ export function makeMarkedJitFriendly(host: MarkedRuleHost = { Lexer }): void {
           replacement = new SetextHeadingRule(source, rule.flags);
         } else if (name === "paragraph") {
           replacement = new ParagraphRule(source, rule.flags);
+        } else if (name === "blockquote") {
+          replacement = new BlockquoteRule(source, rule.flags);
+        } else if (name === "table") {
+          replacement = new TableRule(source, rule.flags);
         } else {
           replacement = new AnchoredRule(source, rule.flags);
         }
