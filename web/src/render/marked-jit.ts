@@ -4,21 +4,24 @@
 // marked tries its `^`-anchored rules on the whole rest of the document for every block. WebKit's
 // regular-expression JIT stops a `^`-anchored pattern after the first position, but its interpreter
 // does not: it retries at every later position. Every rule the JIT cannot compile therefore costs
-// time proportional to the remaining input, and a parse becomes quadratic (a 1 MiB file took 40 s).
+// time proportional to the remaining input, and a parse becomes quadratic (a 1 MiB file took a
+// minute).
 // A rule falls to the interpreter when it holds a counted group with a minimum of one or more
 // (`(?:-[\t ]*){3,}`), when a pattern with a back-reference is ever run through `test()` (that
 // compiled form cannot hold back-references, and the failure sticks to the pattern's source), or
-// when the JIT runs out of room during a long match. So each anchored rule is replaced by a
-// sticky copy (matching only at position 0, which is all `^` allows anyway), with counted groups
-// written out as plain sequences, `test()` answered through `exec()`, and the setext-heading rule
-// guarded by a line scan that rejects, without the regular expression, every block that cannot be
-// an underlined heading.
+// when the JIT runs out of room during a long match (a group repeated once per line, past about
+// eight lines). So each anchored rule is replaced by a sticky copy (matching only at position 0,
+// which is all `^` allows anyway), with counted groups written out as plain sequences and `test()`
+// answered through `exec()`; the setext-heading rule is guarded by a line scan that rejects, without
+// the regular expression, every block that cannot be an underlined heading; and the paragraph,
+// block-quote and table rules are walked line by line.
 //
 // The rewrite is made for the exact rule sources of the marked version in package.json: every rule
 // is fingerprinted, and a changed, added or removed rule makes `makeMarkedJitFriendly` throw, so an
 // upgrade of marked is caught by the tests instead of silently turning slow (or wrong) again.
 
 import { Lexer } from "marked";
+import { FINGERPRINTS } from "./marked-jit-fingerprints";
 
 /** Where marked keeps its rule tables: the `marked` module, a `Marked` instance or `Lexer` itself. */
 export interface MarkedRuleHost {
@@ -30,119 +33,8 @@ type RuleSets = Record<string, Record<string, unknown>>;
 /** Marks rule tables already rewritten, so that a second call changes nothing. */
 const PATCHED = Symbol.for("quillmere.markedJitFriendly");
 
-// Fingerprints ("length:hash" of flags and source, see `fingerprint`) of every regular expression in
-// the rule tables of marked 15.0.12, by table and name. Rules in SEARCHED are searched on purpose
-// (global flag and `lastIndex` loops, or a single character) and stay as they are; all others are
-// anchored at the start and get rewritten.
-const FINGERPRINTS: Readonly<Record<string, string>> = {
-  "block.normal.blockquote": "628:31fa0b140117",
-  "block.normal.code": "54:c8b990abdb347",
-  "block.normal.def": "185:1a796588590d55",
-  "block.normal.fences": "108:e1d79fe0135c",
-  "block.normal.heading": "37:d52a727b87156",
-  "block.normal.hr": "67:1fbab1f7d1756d",
-  "block.normal.html": "868:176691bd86ebb7",
-  "block.normal.lheading": "257:b37a4e1e7da9d",
-  "block.normal.list": "54:1f9f85e8456c10",
-  "block.normal.newline": "21:15405341727d0b",
-  "block.normal.paragraph": "599:ef5772af61492",
-  "block.normal.text": "8:bb6eab26074ea",
-  "block.gfm.blockquote": "628:31fa0b140117",
-  "block.gfm.code": "54:c8b990abdb347",
-  "block.gfm.def": "185:1a796588590d55",
-  "block.gfm.fences": "108:e1d79fe0135c",
-  "block.gfm.heading": "37:d52a727b87156",
-  "block.gfm.hr": "67:1fbab1f7d1756d",
-  "block.gfm.html": "868:176691bd86ebb7",
-  "block.gfm.lheading": "325:982a8aa9a1fd2",
-  "block.gfm.list": "54:1f9f85e8456c10",
-  "block.gfm.newline": "21:15405341727d0b",
-  "block.gfm.paragraph": "1291:1483f9142c263f",
-  "block.gfm.table": "693:13f4d8675a223f",
-  "block.gfm.text": "8:bb6eab26074ea",
-  "block.pedantic.blockquote": "628:31fa0b140117",
-  "block.pedantic.code": "54:c8b990abdb347",
-  "block.pedantic.def": "66:1eaa8cad40f1f1",
-  "block.pedantic.heading": "23:1ea3e1e59e0884",
-  "block.pedantic.hr": "67:1fbab1f7d1756d",
-  "block.pedantic.html": "454:55b40e1590d4b",
-  "block.pedantic.lheading": "33:186412c354ccdf",
-  "block.pedantic.list": "54:1f9f85e8456c10",
-  "block.pedantic.newline": "21:15405341727d0b",
-  "block.pedantic.paragraph": "377:4c1c4bd7f991a",
-  "block.pedantic.text": "8:bb6eab26074ea",
-  "inline.normal.anyPunctuation": "19:d14573f5116ac",
-  "inline.normal.autolink": "192:506190a6726bb",
-  "inline.normal.blockSkip": "78:55afaf80e3666",
-  "inline.normal.br": "22:16d3098adf17b6",
-  "inline.normal.code": "36:12a72e35558970",
-  "inline.normal.emStrongLDelim": "77:b25a0699cd7f9",
-  "inline.normal.emStrongRDelimAst": "293:201e625e1de02",
-  "inline.normal.emStrongRDelimUnd": "245:1444f163b3ad89",
-  "inline.normal.escape": "44:127675c68f092a",
-  "inline.normal.link": "201:8fe3ea0158fa3",
-  "inline.normal.nolink": "46:d099877b4f1d3",
-  "inline.normal.punctuation": "27:14fe376faf95bb",
-  "inline.normal.reflink": "94:baef136102c34",
-  "inline.normal.reflinkSearch": "145:2c863d6f637ca",
-  "inline.normal.tag": "220:1a34c84da99a4f",
-  "inline.normal.text": "76:df71d336ad722",
-  "inline.gfm._backpedal": "75:943488b3bce7d",
-  "inline.gfm.anyPunctuation": "19:d14573f5116ac",
-  "inline.gfm.autolink": "192:506190a6726bb",
-  "inline.gfm.blockSkip": "78:55afaf80e3666",
-  "inline.gfm.br": "22:16d3098adf17b6",
-  "inline.gfm.code": "36:12a72e35558970",
-  "inline.gfm.del": "62:144a072a127c10",
-  "inline.gfm.emStrongLDelim": "87:1040a78ab9b0ea",
-  "inline.gfm.emStrongRDelimAst": "347:1e11563b450ef8",
-  "inline.gfm.emStrongRDelimUnd": "245:1444f163b3ad89",
-  "inline.gfm.escape": "44:127675c68f092a",
-  "inline.gfm.link": "201:8fe3ea0158fa3",
-  "inline.gfm.nolink": "46:d099877b4f1d3",
-  "inline.gfm.punctuation": "27:14fe376faf95bb",
-  "inline.gfm.reflink": "94:baef136102c34",
-  "inline.gfm.reflinkSearch": "145:2c863d6f637ca",
-  "inline.gfm.tag": "220:1a34c84da99a4f",
-  "inline.gfm.text": "219:b7dd00c6ab187",
-  "inline.gfm.url": "134:1a8a34264893bc",
-  "inline.breaks._backpedal": "75:943488b3bce7d",
-  "inline.breaks.anyPunctuation": "19:d14573f5116ac",
-  "inline.breaks.autolink": "192:506190a6726bb",
-  "inline.breaks.blockSkip": "78:55afaf80e3666",
-  "inline.breaks.br": "19:c5c4e9cc59b12",
-  "inline.breaks.code": "36:12a72e35558970",
-  "inline.breaks.del": "62:144a072a127c10",
-  "inline.breaks.emStrongLDelim": "87:1040a78ab9b0ea",
-  "inline.breaks.emStrongRDelimAst": "347:1e11563b450ef8",
-  "inline.breaks.emStrongRDelimUnd": "245:1444f163b3ad89",
-  "inline.breaks.escape": "44:127675c68f092a",
-  "inline.breaks.link": "201:8fe3ea0158fa3",
-  "inline.breaks.nolink": "46:d099877b4f1d3",
-  "inline.breaks.punctuation": "27:14fe376faf95bb",
-  "inline.breaks.reflink": "94:baef136102c34",
-  "inline.breaks.reflinkSearch": "145:2c863d6f637ca",
-  "inline.breaks.tag": "220:1a34c84da99a4f",
-  "inline.breaks.text": "218:169469b8fd9d7e",
-  "inline.breaks.url": "134:1a8a34264893bc",
-  "inline.pedantic.anyPunctuation": "19:d14573f5116ac",
-  "inline.pedantic.autolink": "192:506190a6726bb",
-  "inline.pedantic.blockSkip": "78:55afaf80e3666",
-  "inline.pedantic.br": "22:16d3098adf17b6",
-  "inline.pedantic.code": "36:12a72e35558970",
-  "inline.pedantic.emStrongLDelim": "77:b25a0699cd7f9",
-  "inline.pedantic.emStrongRDelimAst": "293:201e625e1de02",
-  "inline.pedantic.emStrongRDelimUnd": "245:1444f163b3ad89",
-  "inline.pedantic.escape": "44:127675c68f092a",
-  "inline.pedantic.link": "70:1407dd70bf583a",
-  "inline.pedantic.nolink": "46:d099877b4f1d3",
-  "inline.pedantic.punctuation": "27:14fe376faf95bb",
-  "inline.pedantic.reflink": "76:4360a27adf88e",
-  "inline.pedantic.reflinkSearch": "145:2c863d6f637ca",
-  "inline.pedantic.tag": "220:1a34c84da99a4f",
-  "inline.pedantic.text": "76:df71d336ad722",
-};
-
+// Rules searched on purpose (a global flag and `lastIndex` loops, or a single character): their
+// counted groups are written out, but they keep their flags. All others are anchored at the start.
 const SEARCHED = new Set([
   "anyPunctuation",
   "blockSkip",
