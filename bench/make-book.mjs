@@ -13,6 +13,8 @@
 //   --tagged-share F share of code fences that name their language (default 0.9); the rest are
 //                    bare ``` fences
 //   --mermaid N      number of ```mermaid fences in the whole book (default 20), spread evenly
+//   --code-share F   share of blocks that are code fences (without it, about a quarter, drawn
+//                    as before so that existing books keep their bytes)
 //
 // Content: Japanese and English prose with inline code, emphasis and links (external and to
 // headings), headings of levels 1 to 4 with some repeated inside a file, bullet, numbered, nested
@@ -53,6 +55,7 @@ function parseArgs(argv) {
     "--seed": "seed",
     "--tagged-share": "taggedShare",
     "--mermaid": "mermaid",
+    "--code-share": "codeShare",
   };
   let out = null;
   for (let i = 0; i < argv.length; i++) {
@@ -70,6 +73,7 @@ function parseArgs(argv) {
   if (out === null) usage("missing <out-folder>");
   if (opts.files < 1 || !Number.isInteger(opts.files)) usage("--files must be a whole number >= 1");
   if (opts.taggedShare > 1) usage("--tagged-share must be between 0 and 1");
+  if (opts.codeShare > 1) usage("--code-share must be between 0 and 1");
   return { out, ...opts };
 }
 
@@ -246,8 +250,10 @@ class FileWriter {
       if (mermaidLeft > 0 && r.chance(0.2)) {
         this.mermaid();
         mermaidLeft--;
-      } else {
+      } else if (this.opts.codeShare === undefined) {
         this[r.pick(blocks)]();
+      } else {
+        this[r.chance(this.opts.codeShare) ? "code" : r.pick(blocks.slice(0, 6))]();
       }
       if (this.bytes > size - 64) {
         // Undo the block that did not fit.
