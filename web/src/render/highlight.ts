@@ -39,6 +39,7 @@ import typescript from "highlight.js/lib/languages/typescript";
 import vbnet from "highlight.js/lib/languages/vbnet";
 import wasm from "highlight.js/lib/languages/wasm";
 import { escapeHtml } from "./escape";
+import { TextCache } from "./text-cache";
 
 const LANGUAGES: [string, LanguageFn][] = [
   ["xml", xml],
@@ -105,20 +106,37 @@ function highlightBody(code: string, word: string): { html: string; label: strin
 }
 
 /**
+ * Boxes already made, by fence word and code, for the page's life: detection costs milliseconds a
+ * block, and reloading, reopening or re-rendering a book must not pay it again. Up to 24 million
+ * characters (keys included, about 48 MB of strings) — several large books' worth of code.
+ */
+export const highlightCache = new TextCache(24_000_000);
+
+/**
  * The HTML of one code box: an optional language label over the highlighted listing. A known
  * fence word (name or alias, any case) picks the language and is the label as written; otherwise
  * the language is detected and there is no label. If the highlighter throws, the listing is the
- * escaped code and the label is the fence word as written.
+ * escaped code and the label is the fence word as written. Results are cached (failures are not).
  */
 export function highlightCode(code: string, word: string): string {
+  // Every unknown word gives the same detected box, so they share one entry.
+  const known = word !== "" && hljs.getLanguage(word) !== undefined;
+  const key = `${known ? word : ""}\n${code}`;
+  const cached = highlightCache.get(key);
+  if (cached !== undefined) return cached;
   let html: string;
   let label: string;
   try {
     ({ html, label } = highlightBody(code, word));
   } catch {
-    html = escapeHtml(code);
-    label = word;
+    return codeBox(escapeHtml(code), word);
   }
+  const box = codeBox(html, label);
+  highlightCache.set(key, box);
+  return box;
+}
+
+function codeBox(html: string, label: string): string {
   const labelHtml = label === "" ? "" : `<div class="qm-code-lang">${escapeHtml(label)}</div>`;
   return (
     `<div class="qm-code-wrap">${labelHtml}<pre class="qm-pre">` +

@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import {
   fenceWord,
   highlightCode,
+  highlightCache,
   highlighter,
   registeredLanguages,
 } from "../../src/render/highlight";
@@ -100,5 +101,32 @@ describe("highlightCode", () => {
       throw new Error("grammar broke");
     });
     expect(highlightCode("a<b", "js")).toBe(box("js", "a&lt;b"));
+  });
+});
+
+describe("highlight cache", () => {
+  it("detects a block's language once; unknown words share the detected box", () => {
+    highlightCache.clear();
+    const detect = vi.spyOn(highlighter, "highlightAuto");
+    const source = 'fn main() {\n    println!("cached");\n}';
+    const first = highlightCode(source, "");
+    expect(highlightCode(source, "")).toBe(first);
+    expect(highlightCode(source, "vue")).toBe(first);
+    expect(detect).toHaveBeenCalledTimes(1);
+    // The cached box is exactly what the highlighter makes.
+    expect(first).toBe(box("", highlighter.highlightAuto(source).value));
+  });
+
+  it("keeps the label as written apart for known words, and does not keep failures", () => {
+    highlightCache.clear();
+    const source = "x = 1";
+    expect(highlightCode(source, "PY")).toBe(box("PY", named(source, "python")));
+    expect(highlightCode(source, "py")).toBe(box("py", named(source, "python")));
+    const broken = vi.spyOn(highlighter, "highlightAuto").mockImplementation(() => {
+      throw new Error("grammar broke");
+    });
+    expect(highlightCode("a<b", "")).toBe(box("", "a&lt;b"));
+    broken.mockRestore();
+    expect(highlightCode("a<b", "")).toBe(box("", highlighter.highlightAuto("a<b").value));
   });
 });
