@@ -94,7 +94,9 @@ int GtkPlatform::run(PlatformClient& client) {
 }
 
 void GtkPlatform::create_web_context() {
-    m_context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
+    // Ephemeral: the page keeps nothing in the web view's own storage (its settings live in the
+    // settings file), so no caches or site data are written to disk.
+    m_context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
     if (!m_options.page_scheme.empty()) {
         register_page_scheme(m_context.get(), m_options.page_scheme, *this);
     }
