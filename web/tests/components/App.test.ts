@@ -35,6 +35,9 @@ async function mountApp(stored: Record<string, unknown> = {}) {
   shell.commands.db_get_settings = () => stored;
   const w = mount(App, { attachTo: document.body });
   await flushPromises();
+  // The render pipeline is a lazily loaded chunk; a reopened folder waits for it.
+  await vi.dynamicImportSettled();
+  await flushPromises();
   return w;
 }
 
