@@ -39,6 +39,7 @@ import typescript from "highlight.js/lib/languages/typescript";
 import vbnet from "highlight.js/lib/languages/vbnet";
 import wasm from "highlight.js/lib/languages/wasm";
 import { escapeHtml } from "./escape";
+import { addStageTime } from "./stage-clock";
 import { TextCache } from "./text-cache";
 
 const LANGUAGES: [string, LanguageFn][] = [
@@ -119,6 +120,13 @@ export const highlightCache = new TextCache(24_000_000);
  * escaped code and the label is the fence word as written. Results are cached (failures are not).
  */
 export function highlightCode(code: string, word: string): string {
+  const started = performance.now();
+  const box = cachedBox(code, word);
+  addStageTime("highlight", performance.now() - started);
+  return box;
+}
+
+function cachedBox(code: string, word: string): string {
   // Every unknown word gives the same detected box, so they share one entry.
   const known = word !== "" && hljs.getLanguage(word) !== undefined;
   const key = `${known ? word : ""}\n${code}`;

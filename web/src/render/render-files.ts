@@ -4,6 +4,7 @@ import { parseMarkdown } from "./markdown";
 import { createRenderer } from "./renderer";
 import { sanitizeHtml } from "./sanitize";
 import { fileAnchorId, fileSlug } from "./slug";
+import { addStageTime, publishStageTimes, stageTime } from "./stage-clock";
 import type { HeadingEntry, RenderedFile } from "./types";
 
 export const RENDER_BATCH_SIZE = 5;
@@ -15,7 +16,13 @@ export function renderFile<F extends MarkdownFile>(file: F): F & RenderedFile {
   const slug = fileSlug(file.name);
   const headings: HeadingEntry[] = [];
   const renderer = createRenderer(slug, headings, new Set());
-  const html = sanitizeHtml(parseMarkdown(file.content || "", renderer));
+  const highlightBefore = stageTime("highlight");
+  const started = performance.now();
+  const dirty = parseMarkdown(file.content || "", renderer);
+  const parsed = performance.now();
+  const html = sanitizeHtml(dirty);
+  addStageTime("parse", parsed - started - (stageTime("highlight") - highlightBefore));
+  addStageTime("sanitize", performance.now() - parsed);
   const fileId = fileAnchorId(slug);
   // The anchor is added after sanitising: it is ours, not the document's.
   const anchor = `<a id="${fileId}" class="qm-file-anchor" aria-hidden="true"></a>`;
@@ -33,6 +40,7 @@ export async function renderFiles<F extends MarkdownFile>(
   files: readonly F[],
   onProgress?: ProgressCallback,
 ): Promise<(F & RenderedFile)[]> {
+  const started = performance.now();
   const total = files.length;
   const rendered = new Array<F & RenderedFile>(total);
   for (let i = 0; i < total; i += 1) {
@@ -43,6 +51,8 @@ export async function renderFiles<F extends MarkdownFile>(
       await nextTask();
     }
   }
+  addStageTime("render", performance.now() - started);
+  publishStageTimes();
   onProgress?.(total, total);
   return rendered;
 }
