@@ -1,5 +1,7 @@
 #include "path_text.h"
 
+#include "utf8_valid.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -8,52 +10,6 @@ namespace qm {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-// Length of the well-formed UTF-8 sequence that starts at `pos`, or 0 when it is ill-formed. On
-// an ill-formed sequence, `bad_len` receives the length of its maximal subpart (at least 1), the
-// bytes that together become one replacement character.
-std::size_t sequence_length(std::string_view s, std::size_t pos, std::size_t& bad_len) {
-    const auto lead = static_cast<std::uint8_t>(s[pos]);
-    std::size_t needed = 0;
-    std::uint8_t lower = 0x80;
-    std::uint8_t upper = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        needed = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        needed = 2;
-        if (lead == 0xE0) {
-            lower = 0xA0;  // no overlong forms
-        } else if (lead == 0xED) {
-            upper = 0x9F;  // no surrogates
-        }
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        needed = 3;
-        if (lead == 0xF0) {
-            lower = 0x90;  // no overlong forms
-        } else if (lead == 0xF4) {
-            upper = 0x8F;  // nothing above U+10FFFF
-        }
-    } else {
-        bad_len = 1;
-        return 0;
-    }
-    std::size_t seen = 1;
-    while (seen <= needed) {
-        if (pos + seen >= s.size()) {
-            bad_len = seen;
-            return 0;
-        }
-        const auto byte = static_cast<std::uint8_t>(s[pos + seen]);
-        if (byte < lower || byte > upper) {
-            bad_len = seen;
-            return 0;
-        }
-        lower = 0x80;
-        upper = 0xBF;
-        ++seen;
-    }
-    return seen;
-}
 
 }  // namespace
 
@@ -68,7 +24,7 @@ std::string utf8_lossy(std::string_view bytes) {
             continue;
         }
         std::size_t bad_len = 0;
-        const std::size_t len = sequence_length(bytes, pos, bad_len);
+        const std::size_t len = utf8_sequence_length(bytes, pos, bad_len);
         if (len != 0) {
             pos += len;
             continue;

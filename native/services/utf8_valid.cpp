@@ -6,8 +6,52 @@
 
 namespace qm {
 
+std::size_t utf8_sequence_length(std::string_view s, std::size_t pos, std::size_t& bad_len) {
+    const auto lead = static_cast<std::uint8_t>(s[pos]);
+    std::size_t needed = 0;
+    std::uint8_t lower = 0x80;
+    std::uint8_t upper = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        needed = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        needed = 2;
+        if (lead == 0xE0) {
+            lower = 0xA0;  // no overlong forms
+        } else if (lead == 0xED) {
+            upper = 0x9F;  // no surrogates
+        }
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        needed = 3;
+        if (lead == 0xF0) {
+            lower = 0x90;  // no overlong forms
+        } else if (lead == 0xF4) {
+            upper = 0x8F;  // nothing above U+10FFFF
+        }
+    } else {
+        bad_len = 1;
+        return 0;
+    }
+    std::size_t seen = 1;
+    while (seen <= needed) {
+        if (pos + seen >= s.size()) {
+            bad_len = seen;
+            return 0;
+        }
+        const auto byte = static_cast<std::uint8_t>(s[pos + seen]);
+        if (byte < lower || byte > upper) {
+            bad_len = seen;
+            return 0;
+        }
+        lower = 0x80;
+        upper = 0xBF;
+        ++seen;
+    }
+    return seen;
+}
+
 bool is_valid_utf8(std::string_view bytes) {
-    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const auto* p = begin;
     const auto* end = p + bytes.size();
     while (p < end) {
         // Most Markdown is ASCII: skip eight bytes at a time while none has its high bit set.
@@ -41,33 +85,13 @@ bool is_valid_utf8(std::string_view bytes) {
             }
             continue;
         }
-        std::size_t needed = 0;
-        std::uint8_t lower = 0x80;
-        std::uint8_t upper = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            needed = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            needed = 2;
-            lower = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
-            upper = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            needed = 3;
-            lower = lead == 0xF0 ? 0x90 : 0x80;  // no overlong forms
-            upper = lead == 0xF4 ? 0x8F : 0xBF;  // nothing past U+10FFFF
-        } else {
+        std::size_t bad_len = 0;
+        const std::size_t len =
+            utf8_sequence_length(bytes, static_cast<std::size_t>(p - begin), bad_len);
+        if (len == 0) {
             return false;
         }
-        if (static_cast<std::size_t>(end - p) <= needed) {
-            return false;
-        }
-        for (std::size_t k = 1; k <= needed; ++k) {
-            if (p[k] < lower || p[k] > upper) {
-                return false;
-            }
-            lower = 0x80;
-            upper = 0xBF;
-        }
-        p += needed + 1;
+        p += len;
     }
     return true;
 }
