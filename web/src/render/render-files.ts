@@ -1,5 +1,7 @@
 // Markdown files to rendered files: one file at a time, in batches that let the page repaint.
 import type { MarkdownFile } from "../api/types";
+import { CodeBoxes } from "./code-boxes";
+import { highlightCode } from "./highlight";
 import { parseMarkdown } from "./markdown";
 import { createRenderer } from "./renderer";
 import { sanitizeHtml } from "./sanitize";
@@ -15,12 +17,15 @@ export type ProgressCallback = (done: number, total: number) => void;
 export function renderFile<F extends MarkdownFile>(file: F): F & RenderedFile {
   const slug = fileSlug(file.name);
   const headings: HeadingEntry[] = [];
-  const renderer = createRenderer(slug, headings, new Set());
+  const boxes = new CodeBoxes();
+  const renderer = createRenderer(slug, headings, new Set(), (code, word) =>
+    boxes.standIn(highlightCode(code, word), code, word),
+  );
   const highlightBefore = stageTime("highlight");
   const started = performance.now();
   const dirty = parseMarkdown(file.content || "", renderer);
   const parsed = performance.now();
-  const html = sanitizeHtml(dirty);
+  const html = boxes.sanitise(dirty, sanitizeHtml);
   addStageTime("parse", parsed - started - (stageTime("highlight") - highlightBefore));
   addStageTime("sanitize", performance.now() - parsed);
   const fileId = fileAnchorId(slug);

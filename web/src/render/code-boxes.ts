@@ -1,0 +1,78 @@
+// Code boxes past the sanitiser. Highlighted code is most of a technical book's markup, and
+// sanitising it is the costliest step of rendering, yet a code box is made by us from escaped
+// text and class names only. So the file's HTML goes to the sanitiser with an empty stand-in
+// element for each box, and the boxes are put back afterwards, in exactly the form the sanitiser
+// would have given them (its serialiser writes quotes as themselves and a no-break space as
+// "&nbsp;"). The stand-in is a div like the box, so the parser builds the same tree around it.
+// Where any of this cannot be vouched for, the whole file takes the sanitiser as before.
+
+/** Fence words that read the same in markup whether escaped or not. */
+const PLAIN_WORD = /^[^"'&<>\u00a0]*$/;
+/** Characters the HTML parser changes or drops in text (carriage return, NUL). */
+const PARSER_CHANGES = /[\r\0]/;
+/** Any entity other than the four the serialiser writes in text. */
+const OTHER_ENTITY = /&(?!amp;|lt;|gt;|nbsp;)/;
+
+/**
+ * A code box as the sanitiser would serialise it, or null when that cannot be told from the text
+ * alone. `box` is the highlighter's output for `code` under the fence word `word`.
+ */
+export function serialisedBox(box: string, code: string, word: string): string | null {
+  if (!PLAIN_WORD.test(word) || PARSER_CHANGES.test(code)) return null;
+  const serialised = box
+    .replace(/&quot;/g, '"')
+    .replace(/&#x27;|&#39;/g, "'")
+    .replace(/\u00a0/g, "&nbsp;");
+  return OTHER_ENTITY.test(serialised) ? null : serialised;
+}
+
+/** Collects a file's code boxes and hands out the stand-ins that take their place. */
+export class CodeBoxes {
+  private readonly serialised: string[] = [];
+  private readonly raw: string[] = [];
+  private trusted = true;
+  // A document cannot guess this, so it cannot forge a stand-in.
+  private readonly nonce = Array.from(crypto.getRandomValues(new Uint32Array(4)), (n) =>
+    n.toString(36),
+  ).join("");
+
+  /** The stand-in for `box`, to be put in the HTML where the box goes. */
+  standIn(box: string, code: string, word: string): string {
+    const serialised = serialisedBox(box, code, word);
+    if (serialised === null) this.trusted = false;
+    const index = this.raw.length;
+    // What follows the box's element (its line feed) stays beside the stand-in.
+    const end = box.lastIndexOf(">") + 1;
+    this.raw.push(box.slice(0, end));
+    this.serialised.push(serialised?.slice(0, serialised.lastIndexOf(">") + 1) ?? "");
+    return `<div class="qm-code-wrap" data-qm-box="${this.nonce}-${index}"></div>${box.slice(end)}`;
+  }
+
+  /**
+   * The sanitised HTML of `html` (which holds the stand-ins) with the boxes back in place. Falls
+   * back to sanitising the whole HTML with its boxes when a box cannot be vouched for, or when a
+   * stand-in did not come through the sanitiser exactly once (say inside a text-only element).
+   */
+  sanitise(html: string, sanitize: (html: string) => string): string {
+    if (this.raw.length === 0) return sanitize(html);
+    const pattern = new RegExp(
+      `<div class="qm-code-wrap" data-qm-box="${this.nonce}-(\\d+)"></div>`,
+      "g",
+    );
+    if (this.trusted) {
+      const seen = new Array<boolean>(this.raw.length).fill(false);
+      let count = 0;
+      const clean = sanitize(html).replace(pattern, (standIn, index: string) => {
+        const i = Number(index);
+        if (seen[i]) return standIn;
+        seen[i] = true;
+        count += 1;
+        return this.serialised[i] as string;
+      });
+      if (count === this.raw.length) return clean;
+    }
+    return sanitize(
+      html.replace(pattern, (_standIn, index: string) => this.raw[Number(index)] as string),
+    );
+  }
+}
