@@ -1,0 +1,308 @@
+// Drives the real viewer window through WebKitWebDriver and times showing one book (see
+// bench/book-window.sh, which makes the books and the display):
+//
+//   node bench/book-window.mjs <quillmere executable> <book folder> [label]
+//
+// The app starts with a private configuration whose last folder is the book (not reopened at
+// start). The book is then opened twice through the page's own reload flow (the "menu:reload"
+// event the Ctrl+R accelerator sends): the first time reads and renders it cold, the second is
+// the reload. Each prints one JSON line with the figures, in milliseconds unless named otherwise.
+
+import { spawn } from "node:child_process";
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { request } from "node:http";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+
+const [app, book, label = "book"] = process.argv.slice(2);
+if (!app || !book) {
+  console.error("usage: node bench/book-window.mjs <quillmere executable> <book folder> [label]");
+  process.exit(2);
+}
+const fileCount = readdirSync(book).filter((name) => name.endsWith(".md")).length;
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+const work = mkdtempSync(join(tmpdir(), "quillmere-bench-"));
+const configHome = join(work, "config");
+mkdirSync(join(configHome, "com.bramblecote.quillmere"), { recursive: true });
+writeFileSync(
+  join(configHome, "com.bramblecote.quillmere", "settings.json"),
+  JSON.stringify({ lastFolder: resolve(book), hasOpenedFolder: true, restoreLastFolder: false }),
+);
+
+async function waitFor(what, check, timeoutMs = 30000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+function freePort() {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.once("error", fail);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+class WebDriver {
+  constructor(port) {
+    this.base = `http://127.0.0.1:${port}`;
+  }
+  // Plain HTTP without time limits: a frozen page may keep a script call waiting for minutes.
+  call(method, path, body) {
+    const data = body === undefined ? undefined : JSON.stringify(body);
+    return new Promise((done, fail) => {
+      const call = request(
+        this.base + path,
+        { method, headers: { "Content-Type": "application/json" } },
+        (response) => {
+          let text = "";
+          response.setEncoding("utf8");
+          response.on("data", (chunk) => (text += chunk));
+          response.on("end", () => {
+            const json = JSON.parse(text);
+            if (response.statusCode >= 400) {
+              fail(new Error(`${method} ${path}: ${JSON.stringify(json.value)}`));
+            } else {
+              done(json.value);
+            }
+          });
+        },
+      );
+      call.on("error", fail);
+      call.end(data);
+    });
+  }
+  script(source, ...args) {
+    return this.call("POST", `/session/${this.session}/execute/sync`, { script: source, args });
+  }
+  asyncScript(source, ...args) {
+    return this.call("POST", `/session/${this.session}/execute/async`, { script: source, args });
+  }
+}
+
+// Process ids below `pid` whose command is WebKit's web process.
+function webProcesses(pid) {
+  const found = [];
+  const walk = (parent) => {
+    let children = [];
+    try {
+      children = readFileSync(`/proc/${parent}/task/${parent}/children`, "utf8").split(/\s+/);
+    } catch {
+      return;
+    }
+    for (const child of children.filter(Boolean)) {
+      try {
+        if (readFileSync(`/proc/${child}/comm`, "utf8").startsWith("WebKitWebProc")) {
+          found.push(child);
+        }
+      } catch {
+        continue;
+      }
+      walk(child);
+    }
+  };
+  walk(pid);
+  return found;
+}
+
+function pssMiB(pids) {
+  let kib = 0;
+  for (const pid of pids) {
+    try {
+      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+      kib += Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
+    } catch {
+      continue;
+    }
+  }
+  return kib / 1024;
+}
+
+// Installed once in the page: times the md_read_folder request and its reply, watches the
+// progress line and the main thread (a 10 ms timer's longest gap), and notes when the book is
+// in the article, laid out and painted.
+const INSTRUMENT = `
+  const bench = (window.__bench = { runs: [] });
+  const handler = window.webkit.messageHandlers.qm;
+  const post = handler.postMessage.bind(handler);
+  handler.postMessage = (message) => {
+    const reply = post(message);
+    if (message.name !== "md_read_folder") return reply;
+    const run = { request: performance.now(), progress: [], stall: 0, expected: bench.expected };
+    bench.current = run;
+    bench.runs.push(run);
+    return reply.then((value) => {
+      run.reply = performance.now();
+      return value;
+    });
+  };
+  let last = performance.now();
+  bench.gap = 0;
+  setInterval(() => {
+    const now = performance.now();
+    const run = bench.current;
+    bench.gap = Math.max(bench.gap, now - last - 10);
+    if (run && !run.painted) run.stall = Math.max(run.stall, now - last - 10);
+    last = now;
+  }, 10);
+  new MutationObserver(() => {
+    const run = bench.current;
+    const line = document.querySelector(".qm-progress");
+    if (run && line) run.progress.push([performance.now(), line.textContent]);
+  }).observe(document.body, { subtree: true, childList: true, characterData: true });
+  const watch = () => {
+    const run = bench.current;
+    if (run && run.reply !== undefined && run.shown === undefined) {
+      const loading = document.querySelector(".qm-progress") !== null;
+      const sections = document.querySelectorAll(".qm-book-inner > .qm-file").length;
+      if (!loading && sections === run.expected) {
+        run.inserted = performance.now();
+        // Layout is due in this frame: forcing it here times it alone.
+        void document.querySelector(".qm-book").scrollHeight;
+        run.shown = performance.now();
+        setTimeout(() => { run.painted = performance.now(); }, 0);
+      }
+    }
+    requestAnimationFrame(watch);
+  };
+  requestAnimationFrame(watch);
+`;
+
+const OPEN = `
+  window.__bench.current = undefined;
+  window.__bench.expected = arguments[0];
+  performance.clearMeasures();
+  window.__qmDispatch("menu:reload", "null");
+  return true;`;
+
+// The page's own stage measures (when the page has them) of the last run.
+const RESULT = `
+  const run = window.__bench.runs[window.__bench.runs.length - 1];
+  if (!run || run.painted === undefined) return null;
+  const stages = {};
+  for (const entry of performance.getEntriesByType("measure")) {
+    if (entry.name.startsWith("qm-")) stages[entry.name.slice(3)] = (stages[entry.name.slice(3)] ?? 0) + entry.duration;
+  }
+  let gap = 0;
+  let previous = run.reply;
+  for (const [time] of run.progress) { gap = Math.max(gap, time - previous); previous = time; }
+  return {
+    total: run.shown - run.request,
+    reply: run.reply - run.request,
+    afterReply: run.inserted - run.reply,
+    layout: run.shown - run.inserted,
+    paint: run.painted - run.shown,
+    stall: run.stall,
+    progressGap: gap,
+    progressUpdates: run.progress.length,
+    stages,
+  };`;
+
+// Scrolls the book the way a reader does, 120 px a frame for 30 frames at five places, after a
+// jump to each place (files there get laid out first), and reads the page's own scroll-spy
+// timings (the page records them while window.__qmSpyTimes is a list). Also the time from each
+// jump to the second frame after it.
+const SPY = `
+  const done = arguments[0];
+  const box = document.querySelector(".qm-book");
+  const frame = () => new Promise((next) => requestAnimationFrame(() => next()));
+  (async () => {
+    const jumps = [];
+    const spy = [];
+    for (const place of [0.1, 0.3, 0.5, 0.7, 0.9]) {
+      const started = performance.now();
+      box.scrollTop = (box.scrollHeight - box.clientHeight) * place;
+      await frame();
+      await frame();
+      jumps.push(performance.now() - started);
+      for (let i = 0; i < 5; i += 1) await frame();
+      window.__qmSpyTimes = [];
+      for (let i = 0; i < 30; i += 1) {
+        box.scrollTop += 120;
+        await frame();
+      }
+      spy.push(...window.__qmSpyTimes);
+    }
+    delete window.__qmSpyTimes;
+    done({ frames: jumps, spy });
+  })();`;
+
+async function main() {
+  const port = await freePort();
+  const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], {
+    env: { ...process.env, QUILLMERE_AUTOMATION: "1", XDG_CONFIG_HOME: configHome, NO_AT_BRIDGE: "1" },
+    stdio: "ignore",
+  });
+  try {
+    const driver = new WebDriver(port);
+    await waitFor("the WebDriver", async () => {
+      try {
+        return (await driver.call("GET", "/status")).ready;
+      } catch {
+        return false;
+      }
+    });
+    const session = await driver.call("POST", "/session", {
+      capabilities: {
+        alwaysMatch: {
+          browserName: "Quillmere",
+          "webkitgtk:browserOptions": { binary: resolve(app), args: [] },
+        },
+      },
+    });
+    driver.session = session.sessionId;
+    await driver.call("POST", `/session/${driver.session}/timeouts`, { script: 600000 });
+    await waitFor("the page", () =>
+      driver.script(`return document.readyState === "complete" &&
+        document.getElementById("root")?.childNodes.length > 0;`),
+    );
+    await sleep(1000);
+    const web = webProcesses(driverProcess.pid);
+    await driver.script(INSTRUMENT);
+    for (const kind of ["open", "reload"]) {
+      let peak = 0;
+      await driver.script(OPEN, fileCount);
+      const result = await waitFor(
+        `the book (${kind})`,
+        async () => {
+          peak = Math.max(peak, pssMiB(web));
+          return driver.script(RESULT);
+        },
+        600000,
+      );
+      // Diagrams are drawn after the book is shown, one after another.
+      const drawn = await waitFor(
+        "the diagrams",
+        () =>
+          driver.script(`const bench = window.__bench;
+            if (bench.drawStart === undefined) { bench.drawStart = performance.now(); bench.gap = 0; }
+            if (document.querySelector("pre.mermaid:not([data-qm-rendered])")) return null;
+            const figures = { diagramsMs: performance.now() - bench.drawStart, diagramStall: bench.gap };
+            bench.drawStart = undefined;
+            return figures;`),
+        600000,
+      );
+      Object.assign(result, drawn);
+      await sleep(1500);
+      result.pssMiB = pssMiB(web);
+      result.peakPssMiB = Math.max(peak, result.pssMiB);
+      if (kind === "reload") result.scroll = await driver.asyncScript(SPY);
+      console.log(JSON.stringify({ label, kind, files: fileCount, ...result }));
+    }
+    await driver.call("DELETE", `/session/${driver.session}`).catch(() => {});
+  } finally {
+    driverProcess.kill();
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+
+await main();

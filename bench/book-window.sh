@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Times big books in the real viewer window (bench/book-window.mjs drives it through
+# WebKitWebDriver): a synthetic 10 MiB book of 200 files (nine code fences in ten name their
+# language) and a code-heavy 2.5 MB book of 100 files. For each, opening and then reloading the
+# folder: time from the md_read_folder request to the book shown, split by stage, the longest
+# main-thread stall and gap between progress updates, the scroll-spy update cost and the web
+# process's memory (PSS).
+#
+#   bench/book-window.sh [build dir | quillmere executable]     (default: build)
+#
+# Without a display it runs itself under xvfb-run and dbus-run-session.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+target=${1:-build}
+app=$target
+[[ -d $target ]] && app=$target/native/shell/quillmere
+[[ -x $app ]] || { echo "missing $app: build it first (cmake --build $target --target quillmere)" >&2; exit 1; }
+
+if [[ -z "${DISPLAY:-}" ]]; then
+    exec xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- "$0" "$@"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+node bench/make-book.mjs "$work/big" --files 200 --bytes 10485760 --tagged-share 0.9 >&2
+node bench/make-book.mjs "$work/code" --files 100 --bytes 2500000 --tagged-share 0.9 --code-share 0.7 >&2
+
+openbox >/dev/null 2>&1 &
+wm=$!
+trap 'kill $wm 2>/dev/null || true; rm -rf "$work"' EXIT
+sleep 0.5
+
+# The native side's share of the reply (read and JSON text), from the folder-read benchmark when
+# it is built beside the app; the rest of the reply time is the transfer into the page.
+reader=$(dirname "$app")/../../bench/folder_read_bench
+for book in code big; do
+    native=""
+    if [[ -x $reader ]]; then
+        native=$("$reader" "$work/$book" 3 | sed -nE 's/^md_read_folder: +([0-9.]+) ms.*/\1/p')
+    fi
+    node bench/book-window.mjs "$app" "$work/$book" "$book" |
+        node -e 'let s="";process.stdin.on("data",d=>s+=d).on("end",()=>{for(const l of s.trim().split("\n")){const r=JSON.parse(l);r.native=Number(process.argv[1])||undefined;console.log(JSON.stringify(r))}})' "$native" |
+        tee -a "$work/results.jsonl"
+done
+
+node --input-type=module - "$work/results.jsonl" <<'JS'
+import { readFileSync } from "node:fs";
+const rows = readFileSync(process.argv[2], "utf8").trim().split("\n").map((line) => JSON.parse(line));
+const ms = (value) => (value === undefined ? "-" : `${Math.round(value)}`);
+const stageNames = ["parse", "highlight", "sanitize", "render", "insert", "layout"];
+console.log(`\nbook window, ${new Date().toISOString()} (load ${readFileSync("/proc/loadavg", "utf8").split(" ")[0]})`);
+console.log("all times in ms; read = md_read_folder in the native side alone (folder-read benchmark), transfer = reply - read;");
+console.log("parse excludes highlight; render = the whole renderFiles call with its pauses; layout = the first layout after insert");
+const head = ["book", "run", "total", "reply", "read", "transfer", "after reply", ...stageNames, "stall", "progress gap", "diagrams", "diagram stall", "PSS MiB", "peak MiB"];
+console.log(head.join(" | "));
+for (const row of rows) {
+  console.log([
+    row.label, row.kind, ms(row.total), ms(row.reply), ms(row.native),
+    ms(row.native === undefined ? undefined : row.reply - row.native), ms(row.afterReply),
+    ...stageNames.map((name) => ms(row.stages[name])), ms(row.stall),
+    ms(row.progressGap), ms(row.diagramsMs), ms(row.diagramStall), ms(row.pssMiB), ms(row.peakPssMiB),
+  ].join(" | "));
+}
+for (const row of rows.filter((r) => r.scroll)) {
+  const spy = row.scroll.spy;
+  const frames = row.scroll.frames;
+  const max = (list) => (list.length ? Math.max(...list) : undefined);
+  const median = (list) => (list.length ? [...list].sort((a, b) => a - b)[list.length >> 1] : undefined);
+  console.log(
+    `${row.label}: scroll-spy update median ${median(spy)?.toFixed(2) ?? "-"} ms, max ${max(spy)?.toFixed(2) ?? "-"} ms ` +
+      `(${spy.length} updates while scrolling 120 px a frame); jump to the second frame after it median ${ms(median(frames))} ms, max ${ms(max(frames))} ms`,
+  );
+}
+JS
