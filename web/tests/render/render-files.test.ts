@@ -2,10 +2,13 @@ import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import * as markdown from "../../src/render/markdown";
-import { renderFile, renderFiles } from "../../src/render/render-files";
+import { clearRenderedFiles, renderFile, renderFiles } from "../../src/render/render-files";
 import type { MarkdownFile } from "../../src/api/types";
 
-afterEach(() => vi.restoreAllMocks());
+afterEach(() => {
+  vi.restoreAllMocks();
+  clearRenderedFiles();
+});
 
 const file = (name: string, content: string): MarkdownFile => ({
   name,
@@ -169,6 +172,22 @@ describe("renderFiles", () => {
       renderFiles(files(12), (done, total) => progress.push([done, total])),
     ).rejects.toThrow("parse failed");
     expect(progress).toEqual([[5, 12]]);
+  });
+});
+
+describe("rendered files cache", () => {
+  it("renders a file again only when its name or content changed", () => {
+    const parse = vi.spyOn(markdown, "parseMarkdown");
+    const first = renderFile(file("a.md", "# A\n\n```\nx = 1\n```"));
+    const again = renderFile({ ...file("a.md", "# A\n\n```\nx = 1\n```"), truncated: true });
+    expect(parse).toHaveBeenCalledTimes(1);
+    expect(again).toEqual({ ...first, truncated: true });
+    // Each result owns its heading records.
+    again.headings[0]!.text = "changed";
+    expect(renderFile(file("a.md", "# A\n\n```\nx = 1\n```")).headings[0]!.text).toBe("A");
+    renderFile(file("b.md", "# A\n\n```\nx = 1\n```"));
+    renderFile(file("a.md", "# A!"));
+    expect(parse).toHaveBeenCalledTimes(3);
   });
 });
 
