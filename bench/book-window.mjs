@@ -11,9 +11,9 @@
 import { spawn } from "node:child_process";
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { request } from "node:http";
-import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
+import { freePort, sleep, waitFor } from "../native/tests/e2e/wait.mjs";
 
 const [app, book, label = "book"] = process.argv.slice(2);
 if (!app || !book) {
@@ -22,7 +22,6 @@ if (!app || !book) {
 }
 const fileCount = readdirSync(book).filter((name) => name.endsWith(".md")).length;
 
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const work = mkdtempSync(join(tmpdir(), "quillmere-bench-"));
 const configHome = join(work, "config");
 mkdirSync(join(configHome, "com.bramblecote.quillmere"), { recursive: true });
@@ -31,26 +30,7 @@ writeFileSync(
   JSON.stringify({ lastFolder: resolve(book), hasOpenedFolder: true, restoreLastFolder: false }),
 );
 
-async function waitFor(what, check, timeoutMs = 30000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
-}
 
-function freePort() {
-  return new Promise((done, fail) => {
-    const server = createServer();
-    server.once("error", fail);
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      server.close(() => done(port));
-    });
-  });
-}
 
 class WebDriver {
   constructor(port) {
