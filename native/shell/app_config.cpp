@@ -7,16 +7,16 @@
 namespace qm {
 
 WindowSpec main_window_spec() {
-    WindowSpec spec;
-    spec.title = "Quillmere — MD Viewer";
-    spec.width = 1280;
-    spec.height = 800;
-    spec.min_width = 720;
-    spec.min_height = 500;
-    spec.background = Rgba{0x21, 0x21, 0x21, 0xFF};
-    spec.icon = IconPixels{window_icon_rgba(), WINDOW_ICON_WIDTH, WINDOW_ICON_HEIGHT};
-    spec.start_url = std::string(PAGE_ORIGIN) + "/index.html";
-    return spec;
+    WindowSpec window_spec;
+    window_spec.title = "Quillmere — MD Viewer";
+    window_spec.width = 1280;
+    window_spec.height = 800;
+    window_spec.min_width = 720;
+    window_spec.min_height = 500;
+    window_spec.background = Rgba{0x21, 0x21, 0x21, 0xFF};
+    window_spec.icon = IconPixels{window_icon_rgba(), WINDOW_ICON_WIDTH, WINDOW_ICON_HEIGHT};
+    window_spec.start_url = std::string(PAGE_ORIGIN) + "/index.html";
+    return window_spec;
 }
 
 }  // namespace qm

@@ -128,9 +128,9 @@ public:
     // Runs the event loop until quit() or the window closes; returns the exit code.
     virtual int run(PlatformClient& client) = 0;
 
-    // Creates the window with its web view and starts loading `spec.start_url`; the window shows
-    // when the event loop starts.
-    virtual void open_window(const WindowSpec& spec) = 0;
+    // Creates the window with its web view and starts loading `window_spec.start_url`; the window
+    // shows when the event loop starts.
+    virtual void open_window(const WindowSpec& window_spec) = 0;
 
     // Builds the menu bar and attaches it to the window; the first failure is the error.
     virtual Status install_menu(const MenuBar& menu) = 0;

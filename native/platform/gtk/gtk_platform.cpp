@@ -122,18 +122,18 @@ void GtkPlatform::create_web_view() {
     g_signal_connect(m_view, "close", G_CALLBACK(on_view_close), this);
 }
 
-void GtkPlatform::open_window(const WindowSpec& spec) {
+void GtkPlatform::open_window(const WindowSpec& window_spec) {
     m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(m_window);
-    gtk_window_set_title(window, spec.title.c_str());
-    m_window_spec = spec;
+    gtk_window_set_title(window, window_spec.title.c_str());
+    m_window_spec = window_spec;
     size_window(0);
 
-    if (!spec.icon.rgba.empty()) {
+    if (!window_spec.icon.rgba.empty()) {
         // The pixels are static data of the program, so the pixbuf may point at them directly.
         m_icon = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(
-            spec.icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, spec.icon.width, spec.icon.height,
-            spec.icon.width * 4, nullptr, nullptr));
+            window_spec.icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, window_spec.icon.width,
+            window_spec.icon.height, window_spec.icon.width * 4, nullptr, nullptr));
         // Also the default icon, so the About box and the dialogs show it too.
         gtk_window_set_default_icon(m_icon.get());
         gtk_window_set_icon(window, m_icon.get());
@@ -142,7 +142,7 @@ void GtkPlatform::open_window(const WindowSpec& spec) {
     m_accels = GObjectPtr<GtkAccelGroup>::adopt(gtk_accel_group_new());
     gtk_window_add_accel_group(window, m_accels.get());
 
-    const GdkRGBA background = to_gdk(spec.background);
+    const GdkRGBA background = to_gdk(window_spec.background);
     create_web_view();
     webkit_web_view_set_background_color(m_view, &background);
 
@@ -154,7 +154,7 @@ void GtkPlatform::open_window(const WindowSpec& spec) {
     if (!m_options.startup_probe.empty()) {
         start_startup_probe(*this);
     }
-    webkit_web_view_load_uri(m_view, spec.start_url.c_str());
+    webkit_web_view_load_uri(m_view, window_spec.start_url.c_str());
 }
 
 Status GtkPlatform::install_menu(const MenuBar& menu) {

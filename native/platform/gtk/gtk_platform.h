@@ -16,7 +16,7 @@ public:
     ~GtkPlatform() override;
 
     int run(PlatformClient& client) override;
-    void open_window(const WindowSpec& spec) override;
+    void open_window(const WindowSpec& window_spec) override;
     Status install_menu(const MenuBar& menu) override;
     void quit(int exit_code) override;
     void run_page_script(std::string_view script) override;
