@@ -1,4 +1,4 @@
-export { uiStore, createUiStore, defaultSettings, settingsKeys } from "./ui-store";
+export { uiStore, createUiStore, defaultSettings, emptyBook, settingsKeys } from "./ui-store";
 export type { UiStore, Settings, Book } from "./ui-store";
 export {
   clampNumber,

@@ -75,7 +75,8 @@ export function defaultSettings(): Settings {
   };
 }
 
-function emptyBook(): Book {
+/** The book before any folder is shown. */
+export function emptyBook(): Book {
   return {
     folder: "",
     files: [],
