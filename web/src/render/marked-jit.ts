@@ -74,16 +74,21 @@ export function expandCountedGroups(source: string): string {
 
 const QUANTIFIER = /^(?:\{(\d+)(,?)(\d*)\}|\+)(\??)/;
 
+// Index of the last character of the escape or character class that starts at `i`.
+function skipEscapeOrClass(source: string, i: number): number {
+  if (source[i] === "\\") return i + 1;
+  for (i++; i < source.length && source[i] !== "]"; i++) if (source[i] === "\\") i++;
+  return i;
+}
+
 // Finds the first group, in order of its closing parenthesis (so inner groups come first), that has
 // a counted quantifier with a minimum of one or more, and expands it.
 function expandFirstCountedGroup(source: string): string {
   const opens: number[] = [];
   for (let i = 0; i < source.length; i++) {
     const c = source[i];
-    if (c === "\\") {
-      i++;
-    } else if (c === "[") {
-      for (i++; i < source.length && source[i] !== "]"; i++) if (source[i] === "\\") i++;
+    if (c === "\\" || c === "[") {
+      i = skipEscapeOrClass(source, i);
     } else if (c === "(") {
       opens.push(i);
     } else if (c === ")") {
@@ -114,10 +119,8 @@ function expandFirstCountedGroup(source: string): string {
 function hasCapture(source: string): boolean {
   for (let i = 0; i < source.length; i++) {
     const c = source[i];
-    if (c === "\\") {
-      i++;
-    } else if (c === "[") {
-      for (i++; i < source.length && source[i] !== "]"; i++) if (source[i] === "\\") i++;
+    if (c === "\\" || c === "[") {
+      i = skipEscapeOrClass(source, i);
     } else if (c === "(" && !/^\?(?:[:=!]|<[=!])/.test(source.slice(i + 1, i + 4))) {
       return true;
     }
