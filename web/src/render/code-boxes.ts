@@ -26,53 +26,80 @@ export function serialisedBox(box: string, code: string, word: string): string |
   return OTHER_ENTITY.test(serialised) ? null : serialised;
 }
 
+/**
+ * A file's code boxes as plain data, so that they can be collected where the file is parsed (a
+ * worker) and put back where it is sanitised. `nonce` marks this file's stand-ins; `serialised`
+ * holds each box as the sanitiser would write it ("" for one that cannot be vouched for), and
+ * `trusted` is false when any box cannot.
+ */
+export interface BoxList {
+  nonce: string;
+  raw: string[];
+  serialised: string[];
+  trusted: boolean;
+}
+
 /** Collects a file's code boxes and hands out the stand-ins that take their place. */
 export class CodeBoxes {
-  private readonly serialised: string[] = [];
-  private readonly raw: string[] = [];
-  private trusted = true;
-  // A document cannot guess this, so it cannot forge a stand-in.
-  private readonly nonce = Array.from(crypto.getRandomValues(new Uint32Array(4)), (n) =>
-    n.toString(36),
-  ).join("");
+  private readonly boxes: BoxList = {
+    // A document cannot guess this, so it cannot forge a stand-in.
+    nonce: Array.from(crypto.getRandomValues(new Uint32Array(4)), (n) => n.toString(36)).join(""),
+    raw: [],
+    serialised: [],
+    trusted: true,
+  };
 
   /** The stand-in for `box`, to be put in the HTML where the box goes. */
   standIn(box: string, code: string, word: string): string {
     const serialised = serialisedBox(box, code, word);
-    if (serialised === null) this.trusted = false;
-    const index = this.raw.length;
+    if (serialised === null) this.boxes.trusted = false;
+    const index = this.boxes.raw.length;
     // What follows the box's element (its line feed) stays beside the stand-in.
     const end = box.lastIndexOf(">") + 1;
-    this.raw.push(box.slice(0, end));
-    this.serialised.push(serialised?.slice(0, serialised.lastIndexOf(">") + 1) ?? "");
-    return `<div class="qm-code-wrap" data-qm-box="${this.nonce}-${index}"></div>${box.slice(end)}`;
+    this.boxes.raw.push(box.slice(0, end));
+    this.boxes.serialised.push(serialised?.slice(0, serialised.lastIndexOf(">") + 1) ?? "");
+    return `<div class="qm-code-wrap" data-qm-box="${this.boxes.nonce}-${index}"></div>${box.slice(end)}`;
   }
 
-  /**
-   * The sanitised HTML of `html` (which holds the stand-ins) with the boxes back in place. Falls
-   * back to sanitising the whole HTML with its boxes when a box cannot be vouched for, or when a
-   * stand-in did not come through the sanitiser exactly once (say inside a text-only element).
-   */
-  sanitise(html: string, sanitize: (html: string) => string): string {
-    if (this.raw.length === 0) return sanitize(html);
-    const pattern = new RegExp(
-      `<div class="qm-code-wrap" data-qm-box="${this.nonce}-(\\d+)"></div>`,
-      "g",
-    );
-    if (this.trusted) {
-      const seen = new Array<boolean>(this.raw.length).fill(false);
-      let count = 0;
-      const clean = sanitize(html).replace(pattern, (standIn, index: string) => {
-        const i = Number(index);
-        if (seen[i]) return standIn;
-        seen[i] = true;
-        count += 1;
-        return this.serialised[i] as string;
-      });
-      if (count === this.raw.length) return clean;
-    }
-    return sanitize(
-      html.replace(pattern, (_standIn, index: string) => this.raw[Number(index)] as string),
-    );
+  /** The boxes collected so far. */
+  list(): BoxList {
+    return this.boxes;
   }
+
+  /** `sanitiseWithBoxes` for the boxes collected here. */
+  sanitise(html: string, sanitize: (html: string) => string): string {
+    return sanitiseWithBoxes(html, this.boxes, sanitize);
+  }
+}
+
+/**
+ * The sanitised HTML of `html` (which holds the stand-ins of `boxes`) with the boxes back in
+ * place. Falls back to sanitising the whole HTML with its boxes when a box cannot be vouched for,
+ * or when a stand-in did not come through the sanitiser exactly once (say inside a text-only
+ * element).
+ */
+export function sanitiseWithBoxes(
+  html: string,
+  boxes: BoxList,
+  sanitize: (html: string) => string,
+): string {
+  const { raw, serialised } = boxes;
+  if (raw.length === 0) return sanitize(html);
+  const pattern = new RegExp(
+    `<div class="qm-code-wrap" data-qm-box="${boxes.nonce}-(\\d+)"></div>`,
+    "g",
+  );
+  if (boxes.trusted) {
+    const seen = new Array<boolean>(raw.length).fill(false);
+    let count = 0;
+    const clean = sanitize(html).replace(pattern, (standIn, index: string) => {
+      const i = Number(index);
+      if (seen[i]) return standIn;
+      seen[i] = true;
+      count += 1;
+      return serialised[i] as string;
+    });
+    if (count === raw.length) return clean;
+  }
+  return sanitize(html.replace(pattern, (_standIn, index: string) => raw[Number(index)] as string));
 }

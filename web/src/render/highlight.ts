@@ -39,7 +39,6 @@ import typescript from "highlight.js/lib/languages/typescript";
 import vbnet from "highlight.js/lib/languages/vbnet";
 import wasm from "highlight.js/lib/languages/wasm";
 import { escapeHtml } from "./escape";
-import { addStageTime } from "./stage-clock";
 import { TextCache } from "./text-cache";
 
 const LANGUAGES: [string, LanguageFn][] = [
@@ -120,13 +119,6 @@ export const highlightCache = new TextCache(24_000_000);
  * escaped code and the label is the fence word as written. Results are cached (failures are not).
  */
 export function highlightCode(code: string, word: string): string {
-  const started = performance.now();
-  const box = cachedBox(code, word);
-  addStageTime("highlight", performance.now() - started);
-  return box;
-}
-
-function cachedBox(code: string, word: string): string {
   // Every unknown word gives the same detected box, so they share one entry.
   const known = word !== "" && hljs.getLanguage(word) !== undefined;
   const key = `${known ? word : ""}\n${code}`;
@@ -150,4 +142,23 @@ function codeBox(html: string, label: string): string {
     `<div class="qm-code-wrap">${labelHtml}<pre class="qm-pre">` +
     `<code class="hljs language-${escapeHtml(label)}">${html}</code></pre></div>\n`
   );
+}
+
+// Short, but with the usual tokens of code (keywords, strings, numbers, comments, tags), so that
+// warming runs the common rules of every language once.
+const WARM_SAMPLE = [
+  "#include <stdio.h> // note",
+  'def main(args): return f"{args}" + 42  # note',
+  "<div class=\"a\">text</div> { key: 'value', n: 1.5e3 }",
+].join("\n");
+
+/**
+ * Compiles every language definition and runs its rules once on a sample, so that the first book
+ * does not pay for it; the cache is left alone. Meant for a worker's idle time.
+ */
+export function warmHighlighter(): void {
+  hljs.highlightAuto(WARM_SAMPLE);
+  for (const language of ["c", "plaintext"]) {
+    hljs.highlight(WARM_SAMPLE, { language, ignoreIllegals: true });
+  }
 }

@@ -1,15 +1,24 @@
 // Markdown files to rendered files: one file at a time, in batches that let the page repaint.
+// Where the render worker runs, it parses and highlights a few files ahead while the page
+// sanitises the files it has already parsed (the sanitiser needs the page's DOM); elsewhere, or
+// once the worker has failed, the page does all of it itself. Either way the output is the same.
 import type { MarkdownFile } from "../api/types";
-import { CodeBoxes } from "./code-boxes";
-import { highlightCode } from "./highlight";
-import { parseMarkdown } from "./markdown";
-import { createRenderer } from "./renderer";
+import { sanitiseWithBoxes } from "./code-boxes";
+import { type ParsedFile, parseFile } from "./parse-file";
+import { RenderWorkerClient, startRenderWorker, type WorkerLike } from "./render-worker-client";
 import { sanitizeHtml } from "./sanitize";
-import { fileAnchorId, fileSlug } from "./slug";
-import { addStageTime, publishStageTimes, stageTime } from "./stage-clock";
-import type { HeadingEntry, RenderedFile } from "./types";
+import { fileAnchorId } from "./slug";
+import { addStageTime, publishStageTimes } from "./stage-clock";
+import type { RenderedFile } from "./types";
 
 export const RENDER_BATCH_SIZE = 5;
+
+/**
+ * Files sent to the worker beyond the one the page is finishing: two batches, so that the worker
+ * has the next batch in hand while the page sanitises one without pause, yet a failed call leaves
+ * little work behind.
+ */
+const WORK_AHEAD = 2 * RENDER_BATCH_SIZE;
 
 export type ProgressCallback = (done: number, total: number) => void;
 
@@ -44,39 +53,92 @@ export function clearRenderedFiles(): void {
   renderedCacheChars = 0;
 }
 
-/** Renders one file: sanitised HTML after its anchor, and its headings with their ids. */
-export function renderFile<F extends MarkdownFile>(file: F): F & RenderedFile {
-  const key = `${file.name}\n${file.content || ""}`;
+const cacheKey = (file: MarkdownFile): string => `${file.name}\n${file.content || ""}`;
+
+/** The file with its cached rendering, marked as recently used; undefined when not cached. */
+function fromCache<F extends MarkdownFile>(file: F, key: string): (F & RenderedFile) | undefined {
   const cached = renderedCache.get(key);
-  if (cached !== undefined) {
-    renderedCache.delete(key);
-    renderedCache.set(key, cached);
-    const headings = cached.headings.map((heading) => ({ ...heading }));
-    return { ...file, ...cached, headings };
-  }
-  const parts = renderParts(file);
-  cacheRendered(key, parts);
+  if (cached === undefined) return undefined;
+  renderedCache.delete(key);
+  renderedCache.set(key, cached);
+  return withParts(file, cached);
+}
+
+/** A copy of the file with its rendering; the copy owns its heading records. */
+function withParts<F extends MarkdownFile>(file: F, parts: RenderedParts): F & RenderedFile {
   return { ...file, ...parts, headings: parts.headings.map((heading) => ({ ...heading })) };
 }
 
-function renderParts(file: MarkdownFile): RenderedParts {
-  const slug = fileSlug(file.name);
-  const headings: HeadingEntry[] = [];
-  const boxes = new CodeBoxes();
-  const renderer = createRenderer(slug, headings, new Set(), (code, word) =>
-    boxes.standIn(highlightCode(code, word), code, word),
-  );
-  const highlightBefore = stageTime("highlight");
+/** Renders one file: sanitised HTML after its anchor, and its headings with their ids. */
+export function renderFile<F extends MarkdownFile>(file: F): F & RenderedFile {
+  const key = cacheKey(file);
+  const cached = fromCache(file, key);
+  if (cached !== undefined) return cached;
+  const parts = finishFile(parseFile(file.name, file.content || ""));
+  cacheRendered(key, parts);
+  return withParts(file, parts);
+}
+
+/** The second half of rendering, on the page: sanitising, and the file's anchor. */
+function finishFile(parsed: ParsedFile): RenderedParts {
+  addStageTime("parse", parsed.parseMs);
+  addStageTime("highlight", parsed.highlightMs);
   const started = performance.now();
-  const dirty = parseMarkdown(file.content || "", renderer);
-  const parsed = performance.now();
-  const html = boxes.sanitise(dirty, sanitizeHtml);
-  addStageTime("parse", parsed - started - (stageTime("highlight") - highlightBefore));
-  addStageTime("sanitize", performance.now() - parsed);
-  const fileId = fileAnchorId(slug);
+  const html = sanitiseWithBoxes(parsed.html, parsed.boxes, sanitizeHtml);
+  addStageTime("sanitize", performance.now() - started);
+  const fileId = fileAnchorId(parsed.slug);
   // The anchor is added after sanitising: it is ours, not the document's.
   const anchor = `<a id="${fileId}" class="qm-file-anchor" aria-hidden="true"></a>`;
-  return { slug, fileId, html: anchor + html, headings };
+  return { slug: parsed.slug, fileId, html: anchor + html, headings: parsed.headings };
+}
+
+// Started with the pipeline (when the page mounts), so it warms up while the page is idle.
+let worker: RenderWorkerClient | null = startRenderWorker();
+
+/** Renders with `next` as the render worker from now on, or without a worker when null (tests). */
+export function useRenderWorker(next: WorkerLike | null): void {
+  worker = next === null ? null : new RenderWorkerClient(next);
+}
+
+/** One renderFiles call's files in the worker: sent ahead, taken in order. */
+class WorkAhead<F extends MarkdownFile> {
+  private readonly replies: (ReturnType<RenderWorkerClient["parse"]> | undefined)[] = [];
+  private sent = 0;
+
+  constructor(
+    private readonly client: RenderWorkerClient,
+    private readonly files: readonly F[],
+  ) {}
+
+  /** File `index` rendered: from the cache, from the worker's reply, or here without a worker. */
+  async render(index: number): Promise<F & RenderedFile> {
+    this.send(index + 1 + WORK_AHEAD);
+    const file = this.files[index] as F;
+    const key = cacheKey(file);
+    const cached = fromCache(file, key);
+    if (cached !== undefined) return cached;
+    const pending = this.replies[index];
+    this.replies[index] = undefined;
+    if (pending === undefined) return renderFile(file);
+    const started = performance.now();
+    const reply = await pending;
+    addStageTime("wait", performance.now() - started);
+    if (reply === null) return renderFile(file);
+    if (!reply.ok) throw new Error(reply.error);
+    const parts = finishFile(reply.file);
+    cacheRendered(key, parts);
+    return withParts(file, parts);
+  }
+
+  // Files already rendered are not sent: the cache answers them.
+  private send(end: number): void {
+    for (; this.sent < Math.min(end, this.files.length); this.sent += 1) {
+      const file = this.files[this.sent] as F;
+      if (!renderedCache.has(cacheKey(file))) {
+        this.replies[this.sent] = this.client.parse(file.name, file.content || "");
+      }
+    }
+  }
 }
 
 const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
@@ -92,9 +154,10 @@ export async function renderFiles<F extends MarkdownFile>(
 ): Promise<(F & RenderedFile)[]> {
   const started = performance.now();
   const total = files.length;
+  const ahead = worker?.alive ? new WorkAhead(worker, files) : null;
   const rendered = new Array<F & RenderedFile>(total);
   for (let i = 0; i < total; i += 1) {
-    rendered[i] = renderFile(files[i] as F);
+    rendered[i] = ahead === null ? renderFile(files[i] as F) : await ahead.render(i);
     const done = i + 1;
     if (done % RENDER_BATCH_SIZE === 0 && done < total) {
       onProgress?.(done, total);

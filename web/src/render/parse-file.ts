@@ -1,0 +1,41 @@
+// The first half of rendering a file: Markdown to HTML with its heading records and code boxes,
+// before sanitising. It needs no page (no DOM), so it runs in the render worker, or on the page
+// where there is no worker.
+import { type BoxList, CodeBoxes } from "./code-boxes";
+import { highlightCode } from "./highlight";
+import { parseMarkdown } from "./markdown";
+import { createRenderer } from "./renderer";
+import { fileSlug } from "./slug";
+import type { HeadingEntry } from "./types";
+
+/** A parsed file: everything the page needs to finish it, as plain data. */
+export interface ParsedFile {
+  slug: string;
+  /** Heading records, made while parsing. */
+  headings: HeadingEntry[];
+  /** The unsanitised HTML, with a stand-in for each code box. */
+  html: string;
+  boxes: BoxList;
+  /** Time spent parsing, highlighting excluded, in milliseconds. */
+  parseMs: number;
+  /** Time spent highlighting code blocks, in milliseconds. */
+  highlightMs: number;
+}
+
+/** Parses the content of the file named `name` with the file's own renderer. */
+export function parseFile(name: string, content: string): ParsedFile {
+  const slug = fileSlug(name);
+  const headings: HeadingEntry[] = [];
+  const boxes = new CodeBoxes();
+  let highlightMs = 0;
+  const renderer = createRenderer(slug, headings, new Set(), (code, word) => {
+    const started = performance.now();
+    const box = highlightCode(code, word);
+    highlightMs += performance.now() - started;
+    return boxes.standIn(box, code, word);
+  });
+  const started = performance.now();
+  const html = parseMarkdown(content, renderer);
+  const parseMs = performance.now() - started - highlightMs;
+  return { slug, headings, html, boxes: boxes.list(), parseMs, highlightMs };
+}

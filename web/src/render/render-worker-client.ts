@@ -1,0 +1,79 @@
+// The page's side of the render worker: sends files to be parsed and hands back the replies. When
+// the worker cannot start or fails, every file still waiting (and every later one) is answered
+// with null, which tells the caller to parse the file on the page instead.
+import type { ParseReply, ParseRequest } from "./render-protocol";
+
+/** What the client needs of a worker (a real Worker, or a stand-in in tests). */
+export interface WorkerLike {
+  onmessage: ((event: MessageEvent) => void) | null;
+  onerror: ((event: ErrorEvent) => void) | null;
+  onmessageerror: ((event: MessageEvent) => void) | null;
+  postMessage(message: ParseRequest): void;
+  terminate(): void;
+}
+
+/** The worker's reply, or null when the file must be parsed on the page. */
+export type ParseOutcome = ParseReply | null;
+
+/** Talks to one render worker for the page's life, or until the worker fails. */
+export class RenderWorkerClient {
+  private worker: WorkerLike | null;
+  private nextId = 0;
+  private readonly waiting = new Map<number, (outcome: ParseOutcome) => void>();
+
+  constructor(worker: WorkerLike) {
+    this.worker = worker;
+    worker.onmessage = (event) => this.answer(event.data as ParseReply);
+    // A script that did not load, an error nothing caught, a reply that could not be read: the
+    // worker is not trusted with anything more.
+    worker.onerror = () => this.lose();
+    worker.onmessageerror = () => this.lose();
+  }
+
+  /** False once the worker has failed. */
+  get alive(): boolean {
+    return this.worker !== null;
+  }
+
+  /** Asks the worker to parse one file; resolves with its reply, never rejects. */
+  parse(name: string, content: string): Promise<ParseOutcome> {
+    const worker = this.worker;
+    if (worker === null) return Promise.resolve(null);
+    const id = this.nextId;
+    this.nextId += 1;
+    return new Promise((resolve) => {
+      this.waiting.set(id, resolve);
+      try {
+        worker.postMessage({ id, name, content });
+      } catch {
+        this.lose();
+      }
+    });
+  }
+
+  private answer(reply: ParseReply): void {
+    const resolve = this.waiting.get(reply.id);
+    if (resolve === undefined) return;
+    this.waiting.delete(reply.id);
+    resolve(reply);
+  }
+
+  private lose(): void {
+    this.worker?.terminate();
+    this.worker = null;
+    const waiting = [...this.waiting.values()];
+    this.waiting.clear();
+    for (const resolve of waiting) resolve(null);
+  }
+}
+
+/** Starts the render worker; null where workers are missing or this one cannot be made. */
+export function startRenderWorker(): RenderWorkerClient | null {
+  if (typeof Worker === "undefined") return null;
+  try {
+    const worker = new Worker(new URL("./render-worker.ts", import.meta.url), { type: "module" });
+    return new RenderWorkerClient(worker);
+  } catch {
+    return null;
+  }
+}

@@ -1,0 +1,233 @@
+import { readFileSync, readdirSync } from "node:fs";
+import { join } from "node:path";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { MarkdownFile } from "../../src/api/types";
+import { highlightCache } from "../../src/render/highlight";
+import * as markdown from "../../src/render/markdown";
+import { answerParseRequest, warmRenderer } from "../../src/render/render-protocol";
+import { clearRenderedFiles, renderFiles, useRenderWorker } from "../../src/render/render-files";
+import { startRenderWorker, type WorkerLike } from "../../src/render/render-worker-client";
+import * as sanitize from "../../src/render/sanitize";
+import { MARKDOWN_CASES, generateMarkdown } from "./fixtures/markdown-corpus";
+
+/**
+ * A worker run on this thread: each request is answered by the worker's own handler in a later
+ * task, and both ways go through the structured clone a real worker's messages take. `dieAfter`
+ * makes it fail (an error event) instead of answering once it has answered that many requests.
+ */
+class FakeWorker implements WorkerLike {
+  onmessage: ((event: MessageEvent) => void) | null = null;
+  onerror: ((event: ErrorEvent) => void) | null = null;
+  onmessageerror: ((event: MessageEvent) => void) | null = null;
+  readonly sent: string[] = [];
+  answered = 0;
+  terminated = false;
+
+  constructor(private readonly dieAfter = Infinity) {}
+
+  postMessage(message: Parameters<WorkerLike["postMessage"]>[0]): void {
+    const request = structuredClone(message);
+    this.sent.push(request.name);
+    // A delay above zero, so these are not counted as the renderer's pauses.
+    setTimeout(() => {
+      if (this.terminated) return;
+      if (this.answered >= this.dieAfter) {
+        this.onerror?.(new ErrorEvent("error"));
+        return;
+      }
+      this.answered += 1;
+      const reply = structuredClone(answerParseRequest(request));
+      this.onmessage?.(new MessageEvent("message", { data: reply }));
+    }, 1);
+  }
+
+  terminate(): void {
+    this.terminated = true;
+  }
+}
+
+afterEach(() => {
+  vi.restoreAllMocks();
+  vi.unstubAllGlobals();
+  useRenderWorker(null);
+  clearRenderedFiles();
+});
+
+const fence = (word: string, code: string) => "```" + word + "\n" + code + "\n```\n";
+const fixtures = join(import.meta.dirname, "fixtures");
+
+/** A varied book: the golden fixtures, the parser corpus, awkward code boxes, empty files. */
+function book(): MarkdownFile[] {
+  const contents = [
+    ...readdirSync(fixtures)
+      .filter((name) => name.endsWith(".md"))
+      .map((name) => readFileSync(join(fixtures, name), "utf8")),
+    MARKDOWN_CASES.join("\n\n"),
+    generateMarkdown(3, 20_000),
+    `<textarea>\n\n${fence("py", "x = 1")}\nafter`,
+    `<div class="qm-code-wrap" data-qm-box="forged-0"></div>\n\n${fence("go", "package main")}`,
+    fence('we<ird"', "if (a < b) {}") + fence("", "SELECT 1;"),
+    "## !!!\n## !!!\n# Install 2\n# Install\n# Install",
+    "",
+  ];
+  const files = contents.map((content, i) => ({
+    name: `${String(i).padStart(2, "0")} Part.md`,
+    path: `/book/${i}.md`,
+    content,
+  }));
+  // Equal slugs, and a file without content.
+  files.push({ name: "Notes.md", path: "/book/Notes.md", content: "# A" });
+  files.push({ name: "notes.md", path: "/book/notes.md", content: "# A" });
+  files.push({ name: "empty.md", path: "/book/empty.md" } as MarkdownFile);
+  return files;
+}
+
+/** Renders `files` and notes the progress reports and the zero-delay pauses. */
+async function renderLogged(files: MarkdownFile[]) {
+  const timeouts = vi.spyOn(globalThis, "setTimeout");
+  const progress: number[][] = [];
+  const rendered = await renderFiles(files, (done, total) => progress.push([done, total]));
+  const pauses = timeouts.mock.calls.filter(([, delay]) => (delay ?? 0) === 0).length;
+  timeouts.mockRestore();
+  return { rendered, progress, pauses };
+}
+
+describe("rendering in the worker", () => {
+  it("gives the same files, progress and pauses as rendering on the page", async () => {
+    const files = book();
+    const here = await renderLogged(files);
+    clearRenderedFiles();
+    const fake = new FakeWorker();
+    useRenderWorker(fake);
+    const there = await renderLogged(files);
+    expect(fake.sent).toHaveLength(files.length);
+    expect(there).toEqual(here);
+    expect(here.progress).toEqual([
+      [5, 13],
+      [10, 13],
+      [13, 13],
+    ]);
+  }, 30_000);
+
+  it("sends files ahead, so the page sanitises one while the worker parses the next", async () => {
+    const fake = new FakeWorker();
+    useRenderWorker(fake);
+    const order: string[] = [];
+    const original = sanitize.sanitizeHtml;
+    vi.spyOn(sanitize, "sanitizeHtml").mockImplementation((html) => {
+      order.push(`sanitise after ${fake.sent.length} sent`);
+      return original(html);
+    });
+    const files = Array.from({ length: 30 }, (_, i) => ({
+      name: `f${i}.md`,
+      path: `/f${i}.md`,
+      content: `# File ${i}`,
+    }));
+    await renderFiles(files);
+    // Two batches ahead of the file being finished, never all at once.
+    expect(order.slice(0, 3)).toEqual([
+      "sanitise after 11 sent",
+      "sanitise after 12 sent",
+      "sanitise after 13 sent",
+    ]);
+  });
+
+  it("sends no file that is already rendered", async () => {
+    const files = book().slice(0, 6);
+    useRenderWorker(new FakeWorker());
+    const first = await renderFiles(files);
+    const fake = new FakeWorker();
+    useRenderWorker(fake);
+    expect(
+      await renderFiles([...files, { name: "new.md", path: "/new.md", content: "x" }]),
+    ).toEqual([
+      ...first,
+      expect.objectContaining({ name: "new.md", html: expect.stringContaining("<p>x</p>") }),
+    ]);
+    expect(fake.sent).toEqual(["new.md"]);
+  });
+
+  it("fails the whole call with the file's error text, keeping the progress already reported", async () => {
+    useRenderWorker(new FakeWorker());
+    const original = markdown.parseMarkdown;
+    vi.spyOn(markdown, "parseMarkdown").mockImplementation((source, renderer) => {
+      if (source === "# File 7") throw new Error("parse failed");
+      return original(source, renderer);
+    });
+    const files = Array.from({ length: 12 }, (_, i) => ({
+      name: `f${i}.md`,
+      path: `/f${i}.md`,
+      content: `# File ${i}`,
+    }));
+    const progress: number[][] = [];
+    await expect(renderFiles(files, (done, total) => progress.push([done, total]))).rejects.toThrow(
+      new Error("parse failed"),
+    );
+    expect(progress).toEqual([[5, 12]]);
+  });
+
+  it("keeps overlapping calls apart", async () => {
+    useRenderWorker(new FakeWorker());
+    const files = book();
+    const [whole, part] = await Promise.all([renderFiles(files), renderFiles(files.slice(3, 9))]);
+    expect(part).toEqual(whole.slice(3, 9));
+    expect(whole.map((file) => file.name)).toEqual(files.map((file) => file.name));
+  }, 30_000);
+
+  it.each([
+    ["fails to start", 0],
+    ["dies in the middle of a book", 4],
+  ])(
+    "renders on the page when the worker %s, with the same result",
+    async (_, dieAfter) => {
+      const files = book();
+      const here = await renderLogged(files);
+      clearRenderedFiles();
+      const fake = new FakeWorker(dieAfter);
+      useRenderWorker(fake);
+      expect(await renderLogged(files)).toEqual(here);
+      expect(fake.terminated).toBe(true);
+      // Later books do not wait for it.
+      clearRenderedFiles();
+      const sent = fake.sent.length;
+      expect(await renderFiles(files.slice(0, 3))).toEqual(here.rendered.slice(0, 3));
+      expect(fake.sent).toHaveLength(sent);
+    },
+    30_000,
+  );
+});
+
+describe("starting the worker", () => {
+  it("gives no worker where workers are missing or cannot be made", () => {
+    expect(typeof Worker).toBe("undefined");
+    expect(startRenderWorker()).toBeNull();
+    vi.stubGlobal(
+      "Worker",
+      class {
+        constructor() {
+          throw new DOMException("denied", "SecurityError");
+        }
+      },
+    );
+    expect(startRenderWorker()).toBeNull();
+  });
+});
+
+describe("the worker's side", () => {
+  it("answers a file that fails with its error text", () => {
+    vi.spyOn(markdown, "parseMarkdown").mockImplementation(() => {
+      throw new TypeError("bad token");
+    });
+    expect(answerParseRequest({ id: 4, name: "a.md", content: "x" })).toEqual({
+      id: 4,
+      ok: false,
+      error: "bad token",
+    });
+  });
+
+  it("warms up without filling the highlighter's cache", () => {
+    const size = highlightCache.size;
+    warmRenderer();
+    expect(highlightCache.size).toBe(size);
+  });
+});
