@@ -5,7 +5,12 @@
 import type { MarkdownFile } from "../api/types";
 import { sanitiseWithBoxes } from "./code-boxes";
 import { type ParsedFile, parseFile } from "./parse-file";
-import { RenderWorkerClient, startRenderWorker, type WorkerLike } from "./render-worker-client";
+import {
+  type ParseOutcome,
+  RenderWorkerClient,
+  startRenderWorker,
+  type WorkerLike,
+} from "./render-worker-client";
 import { sanitizeHtml } from "./sanitize";
 import { fileAnchorId } from "./slug";
 import { addStageTime, publishStageTimes } from "./stage-clock";
@@ -100,15 +105,47 @@ export function useRenderWorker(next: WorkerLike | null): void {
   worker = next === null ? null : new RenderWorkerClient(next);
 }
 
+/**
+ * How long one step of finishing files may run on the page's thread before the page gets to handle
+ * input and repaint: short enough that a click is answered within about 100 ms even when one more
+ * file follows. One large file still takes as long as it takes; files are not split.
+ */
+const STEP_BUDGET_MS = 40;
+
+/** Lets the page handle input and repaint, then goes on: one task later, without a timer. */
+function yieldToPage(): Promise<void> {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
+}
+
+/** A request to the worker, and its reply once it has come. */
+interface Pending {
+  done: boolean;
+  reply: ParseOutcome;
+  promise: Promise<ParseOutcome>;
+}
+
 /** One renderFiles call's files in the worker: sent ahead, taken in order. */
 class WorkAhead<F extends MarkdownFile> {
-  private readonly replies: (ReturnType<RenderWorkerClient["parse"]> | undefined)[] = [];
+  private readonly pending: (Pending | undefined)[] = [];
   private sent = 0;
+  private stepStarted = performance.now();
 
   constructor(
     private readonly client: RenderWorkerClient,
     private readonly files: readonly F[],
   ) {}
+
+  /** Notes that the page has just had a pause, so a new step begins. */
+  paused(): void {
+    this.stepStarted = performance.now();
+  }
 
   /** File `index` rendered: from the cache, from the worker's reply, or here without a worker. */
   async render(index: number): Promise<F & RenderedFile> {
@@ -117,14 +154,23 @@ class WorkAhead<F extends MarkdownFile> {
     const key = cacheKey(file);
     const cached = fromCache(file, key);
     if (cached !== undefined) return cached;
-    const pending = this.replies[index];
-    this.replies[index] = undefined;
-    if (pending === undefined) return renderFile(file);
-    const started = performance.now();
-    const reply = await pending;
-    addStageTime("wait", performance.now() - started);
+    const pending = this.pending[index];
+    this.pending[index] = undefined;
+    let reply: ParseOutcome = null;
+    if (pending?.done) {
+      reply = pending.reply;
+    } else if (pending !== undefined) {
+      const started = performance.now();
+      reply = await pending.promise;
+      this.stepStarted = performance.now();
+      addStageTime("wait", this.stepStarted - started);
+    }
+    if (reply !== null && !reply.ok) throw new Error(reply.error);
+    if (performance.now() - this.stepStarted > STEP_BUDGET_MS) {
+      await yieldToPage();
+      this.stepStarted = performance.now();
+    }
     if (reply === null) return renderFile(file);
-    if (!reply.ok) throw new Error(reply.error);
     const parts = finishFile(reply.file);
     cacheRendered(key, parts);
     return withParts(file, parts);
@@ -134,9 +180,14 @@ class WorkAhead<F extends MarkdownFile> {
   private send(end: number): void {
     for (; this.sent < Math.min(end, this.files.length); this.sent += 1) {
       const file = this.files[this.sent] as F;
-      if (!renderedCache.has(cacheKey(file))) {
-        this.replies[this.sent] = this.client.parse(file.name, file.content || "");
-      }
+      if (renderedCache.has(cacheKey(file))) continue;
+      const promise = this.client.parse(file.name, file.content || "");
+      const pending: Pending = { done: false, reply: null, promise };
+      void promise.then((reply) => {
+        pending.done = true;
+        pending.reply = reply;
+      });
+      this.pending[this.sent] = pending;
     }
   }
 }
@@ -162,6 +213,7 @@ export async function renderFiles<F extends MarkdownFile>(
     if (done % RENDER_BATCH_SIZE === 0 && done < total) {
       onProgress?.(done, total);
       await nextTask();
+      ahead?.paused();
     }
   }
   addStageTime("render", performance.now() - started);

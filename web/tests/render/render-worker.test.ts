@@ -12,8 +12,9 @@ import { MARKDOWN_CASES, generateMarkdown } from "./fixtures/markdown-corpus";
 
 /**
  * A worker run on this thread: each request is answered by the worker's own handler in a later
- * task, and both ways go through the structured clone a real worker's messages take. `dieAfter`
- * makes it fail (an error event) instead of answering once it has answered that many requests.
+ * task (or, `"at once"`, before the page's next step), and both ways go through the structured
+ * clone a real worker's messages take. `dieAfter` makes it fail (an error event) instead of
+ * answering once it has answered that many requests.
  */
 class FakeWorker implements WorkerLike {
   onmessage: ((event: MessageEvent) => void) | null = null;
@@ -23,13 +24,18 @@ class FakeWorker implements WorkerLike {
   answered = 0;
   terminated = false;
 
-  constructor(private readonly dieAfter = Infinity) {}
+  constructor(
+    private readonly dieAfter = Infinity,
+    private readonly answer: "later" | "at once" = "later",
+  ) {}
 
   postMessage(message: Parameters<WorkerLike["postMessage"]>[0]): void {
     const request = structuredClone(message);
     this.sent.push(request.name);
     // A delay above zero, so these are not counted as the renderer's pauses.
-    setTimeout(() => {
+    const schedule = (reply: () => void) =>
+      this.answer === "later" ? setTimeout(reply, 1) : queueMicrotask(reply);
+    schedule(() => {
       if (this.terminated) return;
       if (this.answered >= this.dieAfter) {
         this.onerror?.(new ErrorEvent("error"));
@@ -38,7 +44,7 @@ class FakeWorker implements WorkerLike {
       this.answered += 1;
       const reply = structuredClone(answerParseRequest(request));
       this.onmessage?.(new MessageEvent("message", { data: reply }));
-    }, 1);
+    });
   }
 
   terminate(): void {
@@ -130,6 +136,28 @@ describe("rendering in the worker", () => {
       "sanitise after 12 sent",
       "sanitise after 13 sent",
     ]);
+  });
+
+  it("lets the page handle other work between files that are slow to sanitise", async () => {
+    useRenderWorker(new FakeWorker(Infinity, "at once"));
+    const order: string[] = [];
+    const original = sanitize.sanitizeHtml;
+    vi.spyOn(sanitize, "sanitizeHtml").mockImplementation((html) => {
+      if (order.length === 0) setTimeout(() => order.push("input"), 0);
+      const until = performance.now() + 60;
+      while (performance.now() < until);
+      order.push("sanitise");
+      return original(html);
+    });
+    // One batch, so no pause of its own, and every reply is in before the first file is finished.
+    const files = Array.from({ length: 5 }, (_, i) => ({
+      name: `f${i}.md`,
+      path: `/f${i}.md`,
+      content: `# File ${i}`,
+    }));
+    await renderFiles(files);
+    expect(order.indexOf("input")).toBeGreaterThan(0);
+    expect(order.indexOf("input")).toBeLessThan(4);
   });
 
   it("sends no file that is already rendered", async () => {
