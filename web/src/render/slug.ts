@@ -32,6 +32,11 @@ export function fileAnchorId(slug: string): string {
   return `${slug}--__file__`;
 }
 
+/** The anchor element a file's HTML begins with; the id is a slug, so it needs no escaping. */
+export function fileAnchorHtml(fileId: string): string {
+  return `<a id="${fileId}" class="qm-file-anchor" aria-hidden="true"></a>`;
+}
+
 /** The id for a heading: the first of base, base-2, base-3 ... not yet in `used`; it is added. */
 export function claimHeadingId(fileSlugValue: string, text: string, used: Set<string>): string {
   const base = `${fileSlugValue}--${slugify(text)}`;

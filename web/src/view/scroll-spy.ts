@@ -23,89 +23,41 @@ export function lastAtOrAbove(tops: readonly number[], line: number): number {
   return low - 1;
 }
 
-/** A file of the book; its contents are laid out only near the view (content-visibility). */
-export const SPY_SECTION = ".qm-file";
-
-/**
- * False when `element` lies in a file whose contents the engine skipped because it is far from the
- * view. Needs only style, so asking costs no layout; engines without the check lay out everything.
- */
-function laidOut(element: Element): boolean {
-  return typeof element.checkVisibility !== "function"
-    ? true
-    : element.checkVisibility({ contentVisibilityAuto: true });
-}
-
 /**
  * The targets of one container with their tops in content coordinates (independent of the scroll
  * offset). Measured lazily after `invalidate`, which the view calls for a new book and whenever
- * the article's size changes (window resize, font settings, images or diagrams appearing).
- *
- * Asking for the position of an element in a skipped file would make the engine lay that file out,
- * and measuring every heading of a big book would lay out all of it. So the targets of a skipped
- * file all take the file's top. Once the reading line falls inside such a file, which by then is
- * near the view, its targets are measured as soon as the engine has laid it out; until then the
- * answer is the file's start and `pending` is true, so the caller asks again next frame.
+ * the article changes size or files are put in or taken out (window resize, font settings, images
+ * or diagrams appearing). Only files near the view have their contents in the page, so a
+ * measurement reads a few hundred positions even in a big book.
  */
 export class SpyPositions {
   private elements: Element[] = [];
   private tops: number[] = [];
-  /** Per target: the index of its file's first target when that file was skipped, else -1. */
-  private skippedFrom: number[] = [];
   private measured = false;
-  private waiting = false;
 
   invalidate(): void {
     this.measured = false;
   }
 
-  /** True when the last answer was a skipped file's start, to be refined once it is laid out. */
-  get pending(): boolean {
-    return this.waiting;
-  }
-
   /** The id of the current element in `container`, or undefined when none is at or above the line. */
   current(container: HTMLElement): string | undefined {
     if (!this.measured) this.measure(container);
-    const line = container.scrollTop + READING_LINE_PX;
-    let index = lastAtOrAbove(this.tops, line);
-    let first = this.skippedFrom[index] ?? -1;
-    if (first >= 0 && laidOut(this.elements[first] as Element)) {
-      this.measure(container);
-      index = lastAtOrAbove(this.tops, line);
-      first = this.skippedFrom[index] ?? -1;
-    }
-    this.waiting = first >= 0;
-    return this.elements[this.waiting ? first : index]?.id;
+    const index = lastAtOrAbove(this.tops, container.scrollTop + READING_LINE_PX);
+    return this.elements[index]?.id;
   }
 
   private measure(container: HTMLElement): void {
     const origin = container.getBoundingClientRect().top - container.scrollTop;
     const elements: Element[] = [];
     const tops: number[] = [];
-    const skippedFrom: number[] = [];
     let highest = -Infinity;
-    let section: Element | null = null;
-    let sectionTop = 0;
-    let sectionFirst = -1;
     for (const element of container.querySelectorAll(SPY_TARGETS)) {
-      const own = element.closest(SPY_SECTION);
-      if (own !== section) {
-        section = own;
-        sectionFirst = own !== null && !laidOut(element) ? elements.length : -1;
-        if (own !== null && sectionFirst >= 0) {
-          sectionTop = own.getBoundingClientRect().top - origin;
-        }
-      }
-      const top = sectionFirst >= 0 ? sectionTop : element.getBoundingClientRect().top - origin;
-      highest = Math.max(highest, top);
+      highest = Math.max(highest, element.getBoundingClientRect().top - origin);
       elements.push(element);
       tops.push(highest);
-      skippedFrom.push(sectionFirst);
     }
     this.elements = elements;
     this.tops = tops;
-    this.skippedFrom = skippedFrom;
     this.measured = true;
   }
 }

@@ -127,6 +127,7 @@ describe("App", () => {
     expect(w.find(".qm-header-folder").text()).toBe("(取扱説明書)");
     shell.emit("menu:print");
     shell.emit("menu:check-update");
+    await flushPromises();
     expect(shell.printCount).toBe(1);
     expect(vi.mocked(checkForUpdate).mock.calls.at(-1)).toEqual([{ silent: false }]);
     w.unmount();

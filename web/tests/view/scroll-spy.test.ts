@@ -106,59 +106,6 @@ describe("SpyPositions", () => {
   });
 });
 
-/**
- * Two files in sections: "a" laid out, "b" skipped by the engine until `layOut` is called. Asking
- * for a position inside a skipped file fails the test, since it would lay the file out.
- */
-function bookWithSkippedFile() {
-  const container = document.createElement("div");
-  container.innerHTML =
-    '<section class="qm-file"><a id="a--__file__" class="qm-file-anchor"></a>' +
-    '<h2 id="a--one" class="qm-heading"></h2></section>' +
-    '<section class="qm-file" id="b"><a id="b--__file__" class="qm-file-anchor"></a>' +
-    '<h2 id="b--one" class="qm-heading"></h2><h2 id="b--two" class="qm-heading"></h2></section>';
-  const tops: Record<string, number> = {
-    "a--__file__": 0,
-    "a--one": 50,
-    b: 1000,
-    "b--__file__": 1000,
-    "b--one": 1300,
-    "b--two": 2500,
-  };
-  let skipped = true;
-  let scrollTop = 0;
-  Object.defineProperty(container, "scrollTop", { get: () => scrollTop });
-  container.getBoundingClientRect = () => ({ top: 0 }) as DOMRect;
-  for (const element of container.querySelectorAll<HTMLElement>("[id]")) {
-    const inB = element.id.startsWith("b--");
-    element.getBoundingClientRect = () => {
-      if (inB && skipped) throw new Error(`${element.id} asked while its file is skipped`);
-      return { top: (tops[element.id] ?? 0) - scrollTop } as DOMRect;
-    };
-    element.checkVisibility = () => !(inB && skipped);
-  }
-  return {
-    container,
-    scrollTo: (offset: number) => (scrollTop = offset),
-    layOut: () => (skipped = false),
-  };
-}
-
-describe("SpyPositions with files the engine has not laid out", () => {
-  it("answers a skipped file's start without laying it out, then measures it once laid out", () => {
-    const { container, scrollTo, layOut } = bookWithSkippedFile();
-    const positions = new SpyPositions();
-    expect(positions.current(container)).toBe("a--one");
-    expect(positions.pending).toBe(false);
-    scrollTo(1400);
-    expect([positions.current(container), positions.pending]).toEqual(["b--__file__", true]);
-    layOut();
-    expect([positions.current(container), positions.pending]).toEqual(["b--one", false]);
-    scrollTo(2420);
-    expect(positions.current(container)).toBe("b--two");
-  });
-});
-
 describe("frameCoalescer", () => {
   it("runs the task once in the next frame however often it was scheduled", () => {
     const frames: Array<() => void> = [];

@@ -1,0 +1,291 @@
+// A big book holds hundreds of thousands of elements, and the engine styles every element of the
+// document whether it is near the view or not: a first layout or a font change then takes seconds
+// and the page holds gigabytes. So the article holds each file as a section with only its anchor,
+// as tall as the file is expected (later: measured) to be, and a file's contents are put in while
+// it is near the view and taken out again once it is far away and the reader has stopped scrolling.
+// The file anchors are always there, so the scroll spy and jumps to files work as before; jumps to
+// anything else go through `find`, which fills the section that holds the target first.
+import { fileAnchorHtml } from "../render/slug";
+
+/** What a section needs of its file. */
+export interface SectionFile {
+  fileId: string;
+  html: string;
+}
+
+/** Marks a section whose contents are not in the page. */
+export const EMPTY_MARK = "data-qm-empty";
+
+/**
+ * Estimated height of a file not yet laid out, per character of its HTML; measured on generated
+ * books in the window (prose, lists, tables and code alike land within a factor of two).
+ */
+const PX_PER_HTML_CHAR = 0.25;
+const MIN_ESTIMATE_PX = 200;
+
+/** Files are filled within this distance of the view (a share of the view's height) ... */
+const FILL_MARGIN = "100% 0px 150% 0px";
+/** ... and emptied beyond this one, once scrolling has rested for `PRUNE_DELAY_MS`. */
+const KEEP_MARGIN = "300% 0px 300% 0px";
+const PRUNE_DELAY_MS = 1500;
+/** Filling stops for the frame once it has taken this long (a big file may take longer alone). */
+const FILL_BUDGET_MS = 40;
+
+/** The sections of a book as one string: each file's anchor in a section of its estimated height. */
+export function sectionShells(files: readonly SectionFile[]): string {
+  return files
+    .map((file) => {
+      const anchor = fileAnchorHtml(file.fileId);
+      const estimate = Math.max(MIN_ESTIMATE_PX, Math.round(file.html.length * PX_PER_HTML_CHAR));
+      const head = file.html.startsWith(anchor) ? anchor : "";
+      return `<section class="qm-file" ${EMPTY_MARK} style="height: ${estimate}px">${head}</section>`;
+    })
+    .join("\n");
+}
+
+/** How the serialised HTML writes `text` inside a double-quoted attribute value. */
+function attributeText(text: string): string {
+  return text
+    .replace(/&/g, "&amp;")
+    .replace(/"/g, "&quot;")
+    .replace(/\u00a0/g, "&nbsp;");
+}
+
+/**
+ * Text that a file's HTML must contain if one of its elements has the id `id` (exact) or an id
+ * ending in `id` (suffix). Engines differ on escaping "<" and ">" in attributes, so around those
+ * only the id's longest stretch without them is looked for.
+ */
+export function idNeedle(id: string, match: "exact" | "suffix"): string {
+  if (/[<>]/.test(id)) {
+    const parts = attributeText(id).split(/[<>]/);
+    return parts.reduce((longest, part) => (part.length > longest.length ? part : longest), "");
+  }
+  return match === "exact" ? `id="${attributeText(id)}"` : `${attributeText(id)}"`;
+}
+
+function firstWithId(root: ParentNode, matches: (id: string) => boolean): Element | null {
+  for (const element of root.querySelectorAll("[id]")) if (matches(element.id)) return element;
+  return null;
+}
+
+export interface SectionHooks {
+  /** A section's contents were just put in (to draw its diagrams, say). */
+  filled(section: HTMLElement): void;
+  /** Sections were filled or emptied: positions in the book have changed. */
+  changed(): void;
+}
+
+/** Fills and empties the sections of one book in `container` (set with `sectionShells`). */
+export class BookSections {
+  private readonly sections: HTMLElement[];
+  private readonly near = new Set<number>();
+  private readonly far = new Set<number>();
+  private readonly observers: IntersectionObserver[] = [];
+  private frame = 0;
+  private pruneTimer: ReturnType<typeof setTimeout> | undefined;
+  private holding = false;
+
+  constructor(
+    private readonly container: HTMLElement,
+    private readonly files: readonly SectionFile[],
+    private readonly hooks: SectionHooks,
+  ) {
+    this.sections = Array.from(
+      container.querySelectorAll<HTMLElement>(".qm-book-inner > .qm-file"),
+    );
+  }
+
+  /**
+   * Fills the files in view at once and starts following the view. Where the engine cannot report
+   * what is near the view, every file is filled and stays so.
+   */
+  start(): void {
+    if (typeof IntersectionObserver === "undefined") {
+      this.fillAll();
+      return;
+    }
+    this.fill(this.indicesInView());
+    const index = (target: Element) => this.sections.indexOf(target as HTMLElement);
+    const fillObserver = new IntersectionObserver(
+      (entries) => {
+        for (const entry of entries) {
+          if (entry.isIntersecting) this.near.add(index(entry.target));
+          else this.near.delete(index(entry.target));
+        }
+        this.scheduleFill();
+      },
+      { root: this.container, rootMargin: FILL_MARGIN },
+    );
+    const keepObserver = new IntersectionObserver(
+      (entries) => {
+        for (const entry of entries) {
+          if (entry.isIntersecting) this.far.delete(index(entry.target));
+          else this.far.add(index(entry.target));
+        }
+        this.schedulePrune();
+      },
+      { root: this.container, rootMargin: KEEP_MARGIN },
+    );
+    for (const section of this.sections) {
+      fillObserver.observe(section);
+      keepObserver.observe(section);
+    }
+    this.observers.push(fillObserver, keepObserver);
+    this.container.addEventListener("scroll", this.onScroll, { passive: true });
+  }
+
+  /** Stops following the view; the sections stay as they are. */
+  stop(): void {
+    for (const observer of this.observers) observer.disconnect();
+    this.observers.length = 0;
+    cancelAnimationFrame(this.frame);
+    clearTimeout(this.pruneTimer);
+    this.container.removeEventListener("scroll", this.onScroll);
+    this.release();
+  }
+
+  isFilled(index: number): boolean {
+    return !(this.sections[index]?.hasAttribute(EMPTY_MARK) ?? true);
+  }
+
+  /** Fills every file and keeps them all until the reader next scrolls, clicks or types (printing). */
+  fillAll(): void {
+    this.fill(this.sections.map((_section, index) => index));
+    if (this.observers.length === 0 || this.holding) return;
+    this.holding = true;
+    for (const type of ["wheel", "pointerdown", "keydown"]) {
+      this.container.addEventListener(type, this.release, { passive: true });
+    }
+  }
+
+  /**
+   * The element a jump to `id` goes to, as if every file were in the page: the first element whose
+   * id is `id`, else the first whose id ends with "--" + `id`. The section that holds it is filled.
+   */
+  find(id: string): Element | null {
+    return (
+      this.search((candidate) => candidate === id, idNeedle(id, "exact")) ??
+      this.search((candidate) => candidate.endsWith(`--${id}`), idNeedle(`--${id}`, "suffix"))
+    );
+  }
+
+  private search(matches: (id: string) => boolean, needle: string): Element | null {
+    for (let index = 0; index < this.sections.length; index += 1) {
+      const section = this.sections[index] as HTMLElement;
+      let found = firstWithId(section, matches);
+      if (!found && !this.isFilled(index) && this.files[index]?.html.includes(needle)) {
+        this.fill([index]);
+        found = firstWithId(section, matches);
+      }
+      if (found) return found;
+    }
+    return null;
+  }
+
+  private readonly onScroll = (): void => {
+    if (this.far.size > 0) this.schedulePrune();
+  };
+
+  private readonly release = (): void => {
+    this.holding = false;
+    for (const type of ["wheel", "pointerdown", "keydown"]) {
+      this.container.removeEventListener(type, this.release);
+    }
+    this.schedulePrune();
+  };
+
+  private indicesInView(): number[] {
+    const view = this.container.getBoundingClientRect();
+    const found: number[] = [];
+    this.sections.forEach((section, index) => {
+      const box = section.getBoundingClientRect();
+      if (box.bottom > view.top && box.top < view.bottom) found.push(index);
+    });
+    return found;
+  }
+
+  /**
+   * Puts the files' contents in. A section that starts above the view changes the position of
+   * everything after it, so the scroll offset moves by its change in height and the reader's text
+   * stays where it was (the engine keeps no scroll anchor of its own here).
+   */
+  private fill(indices: readonly number[]): void {
+    const todo = indices.filter((index) => !this.isFilled(index));
+    if (todo.length === 0) return;
+    const viewTop = this.container.getBoundingClientRect().top;
+    const before = todo.map((index) =>
+      (this.sections[index] as HTMLElement).getBoundingClientRect(),
+    );
+    for (const index of todo) {
+      const section = this.sections[index] as HTMLElement;
+      section.innerHTML = this.files[index]?.html ?? "";
+      section.removeAttribute(EMPTY_MARK);
+      section.style.removeProperty("height");
+    }
+    let shift = 0;
+    todo.forEach((index, k) => {
+      const old = before[k] as DOMRect;
+      if (old.top < viewTop) {
+        shift += (this.sections[index] as HTMLElement).getBoundingClientRect().height - old.height;
+      }
+    });
+    if (shift !== 0) this.container.scrollTop += shift;
+    for (const index of todo) this.hooks.filled(this.sections[index] as HTMLElement);
+    this.hooks.changed();
+  }
+
+  private scheduleFill(): void {
+    if (this.frame !== 0) return;
+    this.frame = requestAnimationFrame(() => {
+      this.frame = 0;
+      this.fillNear();
+    });
+  }
+
+  /** Fills the near files, those closest to the view first, for one frame's budget. */
+  private fillNear(): void {
+    const wanted = [...this.near].filter((index) => !this.isFilled(index));
+    if (wanted.length === 0) return;
+    const view = this.container.getBoundingClientRect();
+    const distance = (index: number): number => {
+      const box = (this.sections[index] as HTMLElement).getBoundingClientRect();
+      return Math.max(0, box.top - view.bottom, view.top - box.bottom);
+    };
+    const order = wanted
+      .map((index) => ({ index, distance: distance(index) }))
+      .sort((a, b) => a.distance - b.distance || a.index - b.index);
+    const started = performance.now();
+    for (const { index } of order) {
+      if (performance.now() - started >= FILL_BUDGET_MS) {
+        this.scheduleFill();
+        return;
+      }
+      this.fill([index]);
+    }
+  }
+
+  private schedulePrune(): void {
+    clearTimeout(this.pruneTimer);
+    if (this.holding || this.observers.length === 0) return;
+    this.pruneTimer = setTimeout(() => this.prune(), PRUNE_DELAY_MS);
+  }
+
+  /** Empties the filled files far from the view, each keeping its measured height. */
+  private prune(): void {
+    if (this.holding) return;
+    const gone = [...this.far].filter((index) => this.isFilled(index));
+    const heights = gone.map(
+      (index) => (this.sections[index] as HTMLElement).getBoundingClientRect().height,
+    );
+    gone.forEach((index, k) => {
+      const section = this.sections[index] as HTMLElement;
+      const file = this.files[index] as SectionFile;
+      const anchor = fileAnchorHtml(file.fileId);
+      section.setAttribute(EMPTY_MARK, "");
+      section.style.height = `${heights[k]}px`;
+      section.innerHTML = file.html.startsWith(anchor) ? anchor : "";
+    });
+    if (gone.length > 0) this.hooks.changed();
+  }
+}

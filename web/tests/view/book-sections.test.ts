@@ -1,0 +1,207 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { fileAnchorHtml } from "../../src/render/slug";
+import { BookSections, EMPTY_MARK, idNeedle, sectionShells } from "../../src/view/book-sections";
+
+interface FakeObserver {
+  callback: IntersectionObserverCallback;
+  margin: string;
+  targets: Element[];
+}
+
+let observers: FakeObserver[];
+let frames: Array<() => void>;
+
+beforeEach(() => {
+  observers = [];
+  frames = [];
+  vi.stubGlobal(
+    "IntersectionObserver",
+    class {
+      private readonly record: FakeObserver;
+      constructor(callback: IntersectionObserverCallback, options: IntersectionObserverInit) {
+        this.record = { callback, margin: options.rootMargin ?? "", targets: [] };
+        observers.push(this.record);
+      }
+      observe(target: Element) {
+        this.record.targets.push(target);
+      }
+      disconnect() {
+        this.record.targets = [];
+      }
+    },
+  );
+  vi.stubGlobal("requestAnimationFrame", (callback: () => void) => frames.push(callback));
+  vi.stubGlobal("cancelAnimationFrame", () => {});
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+});
+
+/** A file whose contents are `height` px tall once in the page. */
+function file(slug: string, height: number, body = "") {
+  const fileId = `${slug}--__file__`;
+  return { fileId, html: `${fileAnchorHtml(fileId)}<div data-h="${height}">${body}</div>` };
+}
+
+/**
+ * A container 300 px high over the book's sections, laid out one below the other: an empty section
+ * is as tall as its style says, a filled one as its contents.
+ */
+function book(files: ReturnType<typeof file>[]) {
+  const container = document.createElement("div");
+  container.innerHTML = `<article class="qm-book-inner">${sectionShells(files)}</article>`;
+  let scrollTop = 0;
+  Object.defineProperty(container, "scrollTop", {
+    get: () => scrollTop,
+    set: (value: number) => (scrollTop = value),
+  });
+  container.getBoundingClientRect = () => ({ top: 0, bottom: 300, height: 300 }) as DOMRect;
+  const sections = Array.from(container.querySelectorAll<HTMLElement>("section"));
+  const height = (section: HTMLElement) =>
+    section.hasAttribute(EMPTY_MARK)
+      ? parseFloat(section.style.height)
+      : Number(section.querySelector<HTMLElement>("[data-h]")?.dataset.h ?? 0);
+  sections.forEach((section, index) => {
+    section.getBoundingClientRect = () => {
+      const top = sections.slice(0, index).reduce((sum, s) => sum + height(s), 0) - scrollTop;
+      return { top, bottom: top + height(section), height: height(section) } as DOMRect;
+    };
+  });
+  const hooks = { filled: vi.fn(), changed: vi.fn() };
+  const view = new BookSections(container, files, hooks);
+  const report = (margin: string, states: Record<number, boolean>) => {
+    const observer = observers.find((candidate) => candidate.margin.startsWith(margin));
+    const entries = Object.entries(states).map(([index, isIntersecting]) => ({
+      target: sections[Number(index)],
+      isIntersecting,
+    }));
+    observer?.callback(entries as unknown as IntersectionObserverEntry[], {} as never);
+  };
+  return {
+    container,
+    sections,
+    view,
+    hooks,
+    filled: () => sections.map((_s, index) => view.isFilled(index)),
+    near: (states: Record<number, boolean>) => report("100%", states),
+    keep: (states: Record<number, boolean>) => report("300%", states),
+    scroll: (to: number) => {
+      scrollTop = to;
+      container.dispatchEvent(new Event("scroll"));
+    },
+  };
+}
+
+const runFrames = () => {
+  for (const frame of frames.splice(0)) frame();
+};
+
+describe("sectionShells", () => {
+  it("gives each file its anchor in an empty section of its estimated height", () => {
+    const long = { fileId: "b--__file__", html: fileAnchorHtml("b--__file__") + "x".repeat(5000) };
+    const container = document.createElement("div");
+    container.innerHTML = sectionShells([file("a", 10), long]);
+    const sections = container.querySelectorAll<HTMLElement>("section.qm-file[data-qm-empty]");
+    expect(Array.from(sections, (section) => section.style.height)).toEqual(["200px", "1267px"]);
+    expect(Array.from(sections, (section) => section.innerHTML)).toEqual([
+      fileAnchorHtml("a--__file__"),
+      fileAnchorHtml("b--__file__"),
+    ]);
+  });
+});
+
+describe("BookSections", () => {
+  it("fills the files in view at once and the rest as they come near, keeping the reader's place", () => {
+    const b = book(["a", "b", "c", "d", "e", "f"].map((slug) => file(slug, 1000)));
+    b.view.start();
+    expect(b.filled()).toEqual([true, true, false, false, false, false]);
+    // Sections c to f still have their estimated 200 px; the reader looks at the start of e.
+    b.scroll(2300);
+    const readerAt = () => b.sections[4]!.getBoundingClientRect().top;
+    const before = readerAt();
+    b.near({ 2: true, 3: true, 4: true, 5: true });
+    expect(b.filled()[3]).toBe(false);
+    runFrames();
+    expect(b.filled()).toEqual([true, true, true, true, true, true]);
+    expect(readerAt()).toBe(before);
+    expect(b.container.scrollTop).toBe(2300 + 2 * 800);
+    expect(b.hooks.filled.mock.calls.map(([section]) => b.sections.indexOf(section))).toEqual([
+      0, 1, 3, 4, 5, 2,
+    ]);
+  });
+
+  it("empties far files once scrolling has rested, keeping their measured height", () => {
+    const b = book(["a", "b", "c"].map((slug) => file(slug, 1000)));
+    b.view.start();
+    b.keep({ 0: false, 1: true, 2: true });
+    vi.advanceTimersByTime(1000);
+    b.scroll(100);
+    vi.advanceTimersByTime(1000);
+    expect(b.filled()[0]).toBe(true);
+    vi.advanceTimersByTime(500);
+    expect(b.filled()).toEqual([false, true, false]);
+    expect(b.sections[0]!.style.height).toBe("1000px");
+    expect(b.sections[0]!.innerHTML).toBe(fileAnchorHtml("a--__file__"));
+  });
+
+  it("keeps every file in the page for printing until the reader next scrolls or types", () => {
+    const b = book(["a", "b", "c"].map((slug) => file(slug, 1000)));
+    b.view.start();
+    b.view.fillAll();
+    b.keep({ 0: true, 1: false, 2: false });
+    vi.advanceTimersByTime(5000);
+    expect(b.filled()).toEqual([true, true, true]);
+    b.container.dispatchEvent(new Event("keydown"));
+    vi.advanceTimersByTime(1500);
+    expect(b.filled()).toEqual([true, false, false]);
+  });
+
+  it("fills every file at once where the engine cannot report what is near the view", () => {
+    vi.stubGlobal("IntersectionObserver", undefined);
+    const b = book(["a", "b", "c"].map((slug) => file(slug, 1000)));
+    b.view.start();
+    expect(b.filled()).toEqual([true, true, true]);
+  });
+
+  describe("find", () => {
+    const files = [
+      file("01_intro", 100, '<h2 id="01_intro--setup"></h2>'),
+      file("02_more", 100, '<h2 id="02_more--usage"></h2><p>id="usage" in text</p>'),
+      file("03_last", 100, '<h2 id="03_last--usage"></h2><h2 id="usage"></h2>'),
+      file("04_end", 100, '<h2 id="04_end--1-はじめに"></h2><h3 id="a&quot;b\'c"></h3>'),
+    ];
+
+    it.each([
+      ["an exact id, before an earlier suffix match", "usage", "usage", [false, true, true, false]],
+      ["a file anchor, without filling its file", "04_end--__file__", "04_end--__file__", []],
+      ["a bare slug, in the first file that has it", "setup", "01_intro--setup", [true]],
+      ["a heading beginning with a digit", "1-はじめに", "04_end--1-はじめに", [, , , true]],
+      ["an id with quotes", `a"b'c`, `a"b'c`, [, , , true]],
+    ])("finds %s", (_case, id, found, filled) => {
+      const b = book(files);
+      expect(b.view.find(id)?.id).toBe(found);
+      expect(b.filled()).toEqual([0, 1, 2, 3].map((index) => filled[index] ?? false));
+    });
+
+    it("takes the first suffix match in document order", () => {
+      const b = book(files.slice(0, 2));
+      expect(b.view.find("usage")?.id).toBe("02_more--usage");
+    });
+
+    it.each(["missing", "", "setu"])("finds nothing for %j", (id) => {
+      expect(book(files).view.find(id)).toBeNull();
+    });
+  });
+
+  it.each([
+    ["usage", "exact", 'id="usage"'],
+    ["--usage", "suffix", '--usage"'],
+    [`a"b&c\u00a0`, "exact", 'id="a&quot;b&amp;c&nbsp;"'],
+    ["x<long>y", "exact", "long"],
+  ] as const)("looks for %j (%s) in a file's HTML as %j", (id, match, needle) => {
+    expect(idNeedle(id, match)).toBe(needle);
+  });
+});
