@@ -3,6 +3,7 @@
 // Mermaid is heavy, so it is imported the first time a diagram has to be drawn; a book without
 // diagrams never loads it. Mermaid itself loads each diagram kind (and KaTeX) on demand.
 import type { Mermaid, MermaidConfig } from "mermaid";
+import { TextCache } from "./text-cache";
 
 let loaded: Mermaid | undefined;
 // Every drawing attempt takes a new number, for the whole life of the page: Mermaid scopes its
@@ -58,14 +59,30 @@ function errorText(error: unknown): string {
   return String(error);
 }
 
-async function drawBlock(mermaid: Mermaid, block: Element): Promise<void> {
+/**
+ * Drawn diagrams by theme and source. The view takes far files out of the page and puts them back
+ * when the reader returns, and a diagram is then drawn again; a large one takes Mermaid a good
+ * part of a second. A drawing is reused only while no element of the page carries its id.
+ */
+const drawings = new TextCache(8_000_000);
+
+async function drawing(mermaid: Mermaid, source: string, dark: boolean): Promise<string> {
+  const key = `${dark ? "dark" : "light"}\n${source}`;
+  const cached = drawings.get(key);
+  const cachedId = cached === undefined ? null : /^<svg[^>]*?\sid="([^"]+)"/.exec(cached)?.[1];
+  if (cached !== undefined && cachedId && !document.getElementById(cachedId)) return cached;
+  counter += 1;
+  const { svg } = await mermaid.render(`qm-mmd-${counter}`, source);
+  drawings.set(key, svg);
+  return svg;
+}
+
+async function drawBlock(mermaid: Mermaid, block: Element, dark: boolean): Promise<void> {
   // textContent undoes the HTML escaping of the rendered page, so Mermaid sees the source as written.
   const source = block.textContent ?? "";
-  counter += 1;
-  const id = `qm-mmd-${counter}`;
   let replacement: HTMLElement;
   try {
-    const { svg } = await mermaid.render(id, source);
+    const svg = await drawing(mermaid, source, dark);
     replacement = document.createElement("div");
     replacement.className = "qm-mermaid-wrap";
     replacement.setAttribute("data-qm-rendered", "1");
@@ -118,7 +135,7 @@ async function drawPending(
     if (!isCurrent()) return;
     // A block that left the container meanwhile belongs to a book that is no longer shown.
     if (!container.contains(block)) continue;
-    await drawBlock(mermaid, block);
+    await drawBlock(mermaid, block, options.isDark ?? true);
   }
 }
 

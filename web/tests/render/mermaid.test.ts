@@ -107,9 +107,24 @@ describe("renderMermaidBlocks", () => {
     expect(wrap?.getAttribute("data-source")).toBe(source);
     expect(wrap?.querySelector("svg")).not.toBeNull();
 
-    await m.rerenderMermaidBlocks(container);
+    await m.rerenderMermaidBlocks(container, { isDark: false });
     expect(mermaid.render).toHaveBeenLastCalledWith("qm-mmd-2", source);
     expect(container.querySelector(".qm-mermaid-wrap")?.getAttribute("data-source")).toBe(source);
+  });
+
+  it("reuses a drawing of the same source and theme unless its id is still in the page", async () => {
+    const m = await freshModule();
+    const container = book(block("graph TD\n  A --> B") + block("graph TD\n  A --> B"));
+    await m.renderMermaidBlocks(container);
+    expect(ids(container)).toEqual(["qm-mmd-1", "qm-mmd-2"]);
+    // The first block takes the kept drawing; the second may not share its id, so it is drawn.
+    await m.rerenderMermaidBlocks(container);
+    expect(ids(container)).toEqual(["qm-mmd-2", "qm-mmd-3"]);
+    await m.rerenderMermaidBlocks(container, { isDark: false });
+    expect(ids(container)).toEqual(["qm-mmd-4", "qm-mmd-5"]);
+    await m.rerenderMermaidBlocks(container);
+    expect(ids(container)).toEqual(["qm-mmd-3", "qm-mmd-6"]);
+    expect(mermaid.render).toHaveBeenCalledTimes(6);
   });
 
   it("turns a failing diagram into an error block that a redraw leaves alone", async () => {
