@@ -1,7 +1,9 @@
 // End-to-end test of the viewer through WebKitWebDriver, in a running X display (the test
 // command wraps ctest in xvfb-run and dbus-run-session):
-// the app starts, the page's script runs, a command makes the round trip, the Ctrl+R accelerator
-// reaches the page as its menu event, and app_quit ends the process with exit code 0.
+// the app starts, the page's script runs and reopens the last folder, a long book keeps only the
+// files near the view in the page yet a link lands on a far file's heading and printing gets every
+// file, a command makes the round trip, the Ctrl+R accelerator reaches the page as its menu event,
+// and app_quit ends the process with exit code 0.
 //
 //   node app.e2e.mjs <path to the quillmere executable>
 
@@ -35,9 +37,6 @@ const openedFile = join(work, "opened.txt");
 const exitFile = join(work, "exit-code");
 const children = [];
 
-
-
-
 function start(command, args, env) {
   const child = spawn(command, args, {
     env: { ...process.env, ...env },
@@ -63,6 +62,32 @@ writeFileSync(
   "[Default Applications]\nx-scheme-handler/http=qm-fake-browser.desktop\n" +
     "x-scheme-handler/https=qm-fake-browser.desktop\n",
 );
+// A book of 30 long files; the first links to a heading of the 25th, the 28th holds a diagram.
+const bookFolder = join(work, "book");
+mkdirSync(bookFolder);
+const BOOK_FILES = 30;
+const paragraph =
+  "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor " +
+  "incididunt ut labore et dolore magna aliqua. 日本語の段落も少し入れておきます。\n\n";
+for (let n = 1; n <= BOOK_FILES; n += 1) {
+  const name = `part-${String(n).padStart(2, "0")}`;
+  let text = `# Part ${n}\n\n`;
+  if (n === 1) text += "[far](part-25.md#section-7)\n\n";
+  if (n === 28) text += "```mermaid\ngraph TD\n  A --> B\n```\n\n";
+  for (let k = 1; k <= 20; k += 1)
+    text += `## Section ${k}\n\n${paragraph.repeat(4)}`;
+  writeFileSync(join(bookFolder, `${name}.md`), text);
+}
+mkdirSync(join(configHome, "com.bramblecote.quillmere"), { recursive: true });
+writeFileSync(
+  join(configHome, "com.bramblecote.quillmere", "settings.json"),
+  JSON.stringify({
+    lastFolder: bookFolder,
+    hasOpenedFolder: true,
+    restoreLastFolder: true,
+  }),
+);
+
 const opened = () =>
   existsSync(openedFile)
     ? readFileSync(openedFile, "utf8").trim().split("\n")
@@ -147,6 +172,57 @@ async function main() {
       return document.readyState === "complete" && !!root && root.childNodes.length > 0;`),
   );
   console.log("page script ran");
+
+  await waitFor(
+    "the last folder to be reopened",
+    () =>
+      driver.script(`return document.querySelectorAll(".qm-book-inner > .qm-file").length === ${BOOK_FILES}
+        && !document.querySelector(".qm-progress");`),
+    60000,
+  );
+  const filledCount = `return document.querySelectorAll(".qm-file:not([data-qm-empty])").length;`;
+  const filledAtStart = await driver.script(filledCount);
+  assert.ok(
+    filledAtStart >= 1 && filledAtStart <= 3,
+    `${filledAtStart} files in the page`,
+  );
+  await driver.script(
+    `document.querySelector('a[href="part-25.md#section-7"]').click();`,
+  );
+  // The stylesheet keeps a heading 70 px below the top edge when it is scrolled to.
+  const offset = await waitFor(
+    "the link to land on the far file's heading",
+    () =>
+      driver.script(`const target = document.getElementById("part-25--section-7");
+        if (!target) return null;
+        const top = target.getBoundingClientRect().top;
+        const offset = top - document.querySelector(".qm-book").getBoundingClientRect().top;
+        return Math.abs(offset - 70) <= 30 ? offset : null;`),
+    15000,
+  );
+  await sleep(500);
+  const filledAfterJump = await driver.script(filledCount);
+  assert.ok(filledAfterJump <= 5, `${filledAfterJump} files in the page`);
+  console.log(
+    `long book: ${filledAtStart} of ${BOOK_FILES} files in the page, a link landed ${Math.round(offset)} px below the top`,
+  );
+
+  await driver.script(`window.__printed = null;
+    window.print = () => {
+      window.__printed = {
+        empty: document.querySelectorAll(".qm-file[data-qm-empty]").length,
+        pending: document.querySelectorAll("pre.mermaid").length,
+        drawn: document.querySelectorAll(".qm-mermaid-wrap svg").length,
+      };
+    };
+    window.__qmDispatch("menu:print", "null");`);
+  const printed = await waitFor(
+    "the print call",
+    () => driver.script("return window.__printed;"),
+    60000,
+  );
+  assert.deepEqual(printed, { empty: 0, pending: 0, drawn: 1 });
+  console.log("printing got every file of the book, its diagram drawn");
 
   const saved = await driver.asyncScript(
     REQUEST,
