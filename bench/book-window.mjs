@@ -9,7 +9,14 @@
 // the reload. Each prints one JSON line with the figures, in milliseconds unless named otherwise.
 
 import { spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import {
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
 import { request } from "node:http";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -17,20 +24,26 @@ import { freePort, sleep, waitFor } from "../native/tests/e2e/wait.mjs";
 
 const [app, book, label = "book"] = process.argv.slice(2);
 if (!app || !book) {
-  console.error("usage: node bench/book-window.mjs <quillmere executable> <book folder> [label]");
+  console.error(
+    "usage: node bench/book-window.mjs <quillmere executable> <book folder> [label]",
+  );
   process.exit(2);
 }
-const fileCount = readdirSync(book).filter((name) => name.endsWith(".md")).length;
+const fileCount = readdirSync(book).filter((name) =>
+  name.endsWith(".md"),
+).length;
 
 const work = mkdtempSync(join(tmpdir(), "quillmere-bench-"));
 const configHome = join(work, "config");
 mkdirSync(join(configHome, "com.bramblecote.quillmere"), { recursive: true });
 writeFileSync(
   join(configHome, "com.bramblecote.quillmere", "settings.json"),
-  JSON.stringify({ lastFolder: resolve(book), hasOpenedFolder: true, restoreLastFolder: false }),
+  JSON.stringify({
+    lastFolder: resolve(book),
+    hasOpenedFolder: true,
+    restoreLastFolder: false,
+  }),
 );
-
-
 
 class WebDriver {
   constructor(port) {
@@ -50,7 +63,9 @@ class WebDriver {
           response.on("end", () => {
             const json = JSON.parse(text);
             if (response.statusCode >= 400) {
-              fail(new Error(`${method} ${path}: ${JSON.stringify(json.value)}`));
+              fail(
+                new Error(`${method} ${path}: ${JSON.stringify(json.value)}`),
+              );
             } else {
               done(json.value);
             }
@@ -62,10 +77,16 @@ class WebDriver {
     });
   }
   script(source, ...args) {
-    return this.call("POST", `/session/${this.session}/execute/sync`, { script: source, args });
+    return this.call("POST", `/session/${this.session}/execute/sync`, {
+      script: source,
+      args,
+    });
   }
   asyncScript(source, ...args) {
-    return this.call("POST", `/session/${this.session}/execute/async`, { script: source, args });
+    return this.call("POST", `/session/${this.session}/execute/async`, {
+      script: source,
+      args,
+    });
   }
 }
 
@@ -75,13 +96,20 @@ function webProcesses(pid) {
   const walk = (parent) => {
     let children = [];
     try {
-      children = readFileSync(`/proc/${parent}/task/${parent}/children`, "utf8").split(/\s+/);
+      children = readFileSync(
+        `/proc/${parent}/task/${parent}/children`,
+        "utf8",
+      ).split(/\s+/);
     } catch {
       return;
     }
     for (const child of children.filter(Boolean)) {
       try {
-        if (readFileSync(`/proc/${child}/comm`, "utf8").startsWith("WebKitWebProc")) {
+        if (
+          readFileSync(`/proc/${child}/comm`, "utf8").startsWith(
+            "WebKitWebProc",
+          )
+        ) {
           found.push(child);
         }
       } catch {
@@ -187,17 +215,23 @@ const RESULT = `
     stages,
   };`;
 
-// Scrolls the book the way a reader does, 120 px a frame for 30 frames at five places, after a
-// jump to each place (files there get laid out first), and reads the page's own scroll-spy
-// timings (the page records them while window.__qmSpyTimes is a list). Also the time from each
-// jump to the second frame after it.
-const SPY = `
+// Reads the book the way a reader does, at five places: a jump there (files there are put into the
+// page first), then 120 px a frame for 30 frames. For each jump: the time to the second frame
+// after it, and until the diagrams then in the page are drawn. While scrolling, the page's own
+// scroll-spy timings (recorded while window.__qmSpyTimes is a list). Over the whole reading, the
+// longest main-thread stall. Then a font change: body text 16 -> 19 px and back, each timed to
+// the end of the layout it causes.
+const READ = `
   const done = arguments[0];
+  const bench = window.__bench;
   const box = document.querySelector(".qm-book");
   const frame = () => new Promise((next) => requestAnimationFrame(() => next()));
+  const pending = () => document.querySelector("pre.mermaid:not([data-qm-rendered])") !== null;
   (async () => {
     const jumps = [];
+    const diagrams = [];
     const spy = [];
+    bench.gap = 0;
     for (const place of [0.1, 0.3, 0.5, 0.7, 0.9]) {
       const started = performance.now();
       box.scrollTop = (box.scrollHeight - box.clientHeight) * place;
@@ -205,6 +239,8 @@ const SPY = `
       await frame();
       jumps.push(performance.now() - started);
       for (let i = 0; i < 5; i += 1) await frame();
+      while (pending() && performance.now() - started < 30000) await frame();
+      diagrams.push(performance.now() - started);
       window.__qmSpyTimes = [];
       for (let i = 0; i < 30; i += 1) {
         box.scrollTop += 120;
@@ -213,13 +249,29 @@ const SPY = `
       spy.push(...window.__qmSpyTimes);
     }
     delete window.__qmSpyTimes;
-    done({ frames: jumps, spy });
+    const readingStall = bench.gap;
+    const root = document.documentElement.style;
+    const font = [];
+    for (const size of ["19px", "16px"]) {
+      const started = performance.now();
+      root.setProperty("--qm-body-size", size);
+      void box.scrollHeight;
+      box.querySelector(".qm-file:not([data-qm-empty])")?.getBoundingClientRect();
+      font.push(performance.now() - started);
+      await frame();
+    }
+    done({ frames: jumps, diagrams, spy, readingStall, font });
   })();`;
 
 async function main() {
   const port = await freePort();
   const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], {
-    env: { ...process.env, QUILLMERE_AUTOMATION: "1", XDG_CONFIG_HOME: configHome, NO_AT_BRIDGE: "1" },
+    env: {
+      ...process.env,
+      QUILLMERE_AUTOMATION: "1",
+      XDG_CONFIG_HOME: configHome,
+      NO_AT_BRIDGE: "1",
+    },
     stdio: "ignore",
   });
   try {
@@ -240,7 +292,9 @@ async function main() {
       },
     });
     driver.session = session.sessionId;
-    await driver.call("POST", `/session/${driver.session}/timeouts`, { script: 600000 });
+    await driver.call("POST", `/session/${driver.session}/timeouts`, {
+      script: 600000,
+    });
     await waitFor("the page", () =>
       driver.script(`return document.readyState === "complete" &&
         document.getElementById("root")?.childNodes.length > 0;`),
@@ -259,7 +313,7 @@ async function main() {
         },
         600000,
       );
-      // Diagrams are drawn after the book is shown, one after another.
+      // Diagrams are drawn once their files are in the page (near the view), one after another.
       const drawn = await waitFor(
         "the diagrams",
         () =>
@@ -275,7 +329,7 @@ async function main() {
       await sleep(1500);
       result.pssMiB = pssMiB(web);
       result.peakPssMiB = Math.max(peak, result.pssMiB);
-      if (kind === "reload") result.scroll = await driver.asyncScript(SPY);
+      if (kind === "reload") result.scroll = await driver.asyncScript(READ);
       console.log(JSON.stringify({ label, kind, files: fileCount, ...result }));
     }
     await driver.call("DELETE", `/session/${driver.session}`).catch(() => {});

@@ -3,7 +3,8 @@
 # WebKitWebDriver): a synthetic 10 MiB book of 200 files (nine code fences in ten name their
 # language) and a code-heavy 2.5 MB book of 100 files. For each, opening and then reloading the
 # folder: time from the md_read_folder request to the book shown, split by stage, the longest
-# main-thread stall and gap between progress updates, the scroll-spy update cost and the web
+# main-thread stall and gap between progress updates, the scroll-spy update cost, the time to
+# draw the diagrams near the view, stalls while reading, the cost of a font change and the web
 # process's memory (PSS).
 #
 #   bench/book-window.sh [build dir | quillmere executable]     (default: build)
@@ -63,13 +64,14 @@ for (const row of rows) {
   ].join(" | "));
 }
 for (const row of rows.filter((r) => r.scroll)) {
-  const spy = row.scroll.spy;
-  const frames = row.scroll.frames;
+  const { spy, frames, diagrams, readingStall, font } = row.scroll;
   const max = (list) => (list.length ? Math.max(...list) : undefined);
   const median = (list) => (list.length ? [...list].sort((a, b) => a - b)[list.length >> 1] : undefined);
   console.log(
     `${row.label}: scroll-spy update median ${median(spy)?.toFixed(2) ?? "-"} ms, max ${max(spy)?.toFixed(2) ?? "-"} ms ` +
-      `(${spy.length} updates while scrolling 120 px a frame); jump to the second frame after it median ${ms(median(frames))} ms, max ${ms(max(frames))} ms`,
+      `(${spy.length} updates while scrolling 120 px a frame); jump to the second frame after it median ${ms(median(frames))} ms, ` +
+      `max ${ms(max(frames))} ms; to the diagrams there drawn max ${ms(max(diagrams))} ms; longest stall while reading ` +
+      `${ms(readingStall)} ms; font change ${font.map(ms).join(" / ")} ms`,
   );
 }
 JS
