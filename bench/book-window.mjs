@@ -219,8 +219,9 @@ const RESULT = `
 // page first), then 120 px a frame for 30 frames. For each jump: the time to the second frame
 // after it, and until the diagrams then in the page are drawn. While scrolling, the page's own
 // scroll-spy timings (recorded while window.__qmSpyTimes is a list). Over the whole reading, the
-// longest main-thread stall. Then a font change: body text 16 -> 19 px and back, each timed to
-// the end of the layout it causes.
+// longest main-thread stall and the page's own measures of putting files into the page and of
+// drawing diagrams. Then, once the reader has rested and far files have left the page, a font
+// change: body text 16 -> 19 px and back, each timed to the end of the layout it causes.
 const READ = `
   const done = arguments[0];
   const bench = window.__bench;
@@ -234,6 +235,7 @@ const READ = `
     bench.gap = 0;
     for (const place of [0.1, 0.3, 0.5, 0.7, 0.9]) {
       const started = performance.now();
+      if (place === 0.1) performance.clearMeasures();
       box.scrollTop = (box.scrollHeight - box.clientHeight) * place;
       await frame();
       await frame();
@@ -250,6 +252,11 @@ const READ = `
     }
     delete window.__qmSpyTimes;
     const readingStall = bench.gap;
+    const costs = (name) =>
+      performance.getEntriesByName(name).map((entry) => entry.duration).filter((ms) => ms >= 0);
+    const fills = costs("qm-fill");
+    const drawings = costs("qm-diagram");
+    await new Promise((rest) => setTimeout(rest, 2500));
     const root = document.documentElement.style;
     const font = [];
     for (const size of ["19px", "16px"]) {
@@ -260,7 +267,7 @@ const READ = `
       font.push(performance.now() - started);
       await frame();
     }
-    done({ frames: jumps, diagrams, spy, readingStall, font });
+    done({ frames: jumps, diagrams, spy, readingStall, font, fills, drawings });
   })();`;
 
 async function main() {

@@ -64,14 +64,17 @@ for (const row of rows) {
   ].join(" | "));
 }
 for (const row of rows.filter((r) => r.scroll)) {
-  const { spy, frames, diagrams, readingStall, font } = row.scroll;
+  const { spy, frames, diagrams, readingStall, font, fills, drawings } = row.scroll;
+  const sum = (list) => list.reduce((total, value) => total + value, 0);
   const max = (list) => (list.length ? Math.max(...list) : undefined);
   const median = (list) => (list.length ? [...list].sort((a, b) => a - b)[list.length >> 1] : undefined);
   console.log(
     `${row.label}: scroll-spy update median ${median(spy)?.toFixed(2) ?? "-"} ms, max ${max(spy)?.toFixed(2) ?? "-"} ms ` +
       `(${spy.length} updates while scrolling 120 px a frame); jump to the second frame after it median ${ms(median(frames))} ms, ` +
       `max ${ms(max(frames))} ms; to the diagrams there drawn max ${ms(max(diagrams))} ms; longest stall while reading ` +
-      `${ms(readingStall)} ms; font change ${font.map(ms).join(" / ")} ms`,
+      `${ms(readingStall)} ms (files put in: ${fills.length}, median ${ms(median(fills))} ms, max ${ms(max(fills))} ms; ` +
+      `diagrams drawn: ${drawings.length}, max ${ms(max(drawings))} ms, total ${ms(sum(drawings))} ms); ` +
+      `font change after a rest ${font.map(ms).join(" / ")} ms`,
   );
 }
 JS

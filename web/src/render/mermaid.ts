@@ -3,6 +3,7 @@
 // Mermaid is heavy, so it is imported the first time a diagram has to be drawn; a book without
 // diagrams never loads it. Mermaid itself loads each diagram kind (and KaTeX) on demand.
 import type { Mermaid, MermaidConfig } from "mermaid";
+import { measureStage } from "./stage-clock";
 import { TextCache } from "./text-cache";
 
 let loaded: Mermaid | undefined;
@@ -72,7 +73,9 @@ async function drawing(mermaid: Mermaid, source: string, dark: boolean): Promise
   const cachedId = cached === undefined ? null : /^<svg[^>]*?\sid="([^"]+)"/.exec(cached)?.[1];
   if (cached !== undefined && cachedId && !document.getElementById(cachedId)) return cached;
   counter += 1;
+  const started = performance.now();
   const { svg } = await mermaid.render(`qm-mmd-${counter}`, source);
+  measureStage("diagram", performance.now() - started);
   drawings.set(key, svg);
   return svg;
 }

@@ -6,6 +6,7 @@
 // The file anchors are always there, so the scroll spy and jumps to files work as before; jumps to
 // anything else go through `find`, which fills the section that holds the target first.
 import { fileAnchorHtml } from "../render/slug";
+import { measureStage } from "../render/stage-clock";
 
 /** What a section needs of its file. */
 export interface SectionFile {
@@ -213,6 +214,7 @@ export class BookSections {
   private fill(indices: readonly number[]): void {
     const todo = indices.filter((index) => !this.isFilled(index));
     if (todo.length === 0) return;
+    const started = performance.now();
     const viewTop = this.container.getBoundingClientRect().top;
     const before = todo.map((index) =>
       (this.sections[index] as HTMLElement).getBoundingClientRect(),
@@ -231,6 +233,7 @@ export class BookSections {
       }
     });
     if (shift !== 0) this.container.scrollTop += shift;
+    measureStage("fill", performance.now() - started);
     for (const index of todo) this.hooks.filled(this.sections[index] as HTMLElement);
     this.hooks.changed();
   }
