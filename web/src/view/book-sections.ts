@@ -7,6 +7,7 @@
 // anything else go through `find`, which fills the section that holds the target first.
 import { fileAnchorHtml } from "../render/slug";
 import { measureStage } from "../render/stage-clock";
+import { htmlPieces } from "./html-pieces";
 
 /** What a section needs of its file. */
 export interface SectionFile {
@@ -29,8 +30,14 @@ const FILL_MARGIN = "100% 0px 150% 0px";
 /** ... and emptied beyond this one, once scrolling has rested for `PRUNE_DELAY_MS`. */
 const KEEP_MARGIN = "300% 0px 300% 0px";
 const PRUNE_DELAY_MS = 1500;
-/** Filling stops for the frame once it has taken this long (a big file may take longer alone). */
+/** Filling stops for the frame once it has taken this long. */
 const FILL_BUDGET_MS = 40;
+/**
+ * Near the view a file goes in a piece of about this many characters of HTML at a time (a piece
+ * takes some tens of milliseconds to parse, style and lay out), so a very large file does not
+ * hold up the page; jumps and printing put the whole file in at once.
+ */
+const PIECE_CHARS = 60_000;
 
 /** The sections of a book as one string: each file's anchor in a section of its estimated height. */
 export function sectionShells(files: readonly SectionFile[]): string {
@@ -82,6 +89,8 @@ export class BookSections {
   private readonly sections: HTMLElement[];
   private readonly near = new Set<number>();
   private readonly far = new Set<number>();
+  /** What is still to be put in of the files that went in only partly. */
+  private readonly rest = new Map<number, string[]>();
   private readonly observers: IntersectionObserver[] = [];
   private frame = 0;
   private pruneTimer: ReturnType<typeof setTimeout> | undefined;
@@ -98,7 +107,8 @@ export class BookSections {
   }
 
   /**
-   * Fills the files in view at once and starts following the view. Where the engine cannot report
+   * Fills the files in view at once (a very large one with its first piece) and starts following
+   * the view. Where the engine cannot report
    * what is near the view, every file is filled and stays so.
    */
   start(): void {
@@ -106,7 +116,7 @@ export class BookSections {
       this.fillAll();
       return;
     }
-    this.fill(this.indicesInView());
+    this.fill(this.indicesInView(), "piece");
     const index = (target: Element) => this.sections.indexOf(target as HTMLElement);
     const fillObserver = new IntersectionObserver(
       (entries) => {
@@ -146,8 +156,9 @@ export class BookSections {
     this.release();
   }
 
+  /** True when the file's contents are all in the page. */
   isFilled(index: number): boolean {
-    return !(this.sections[index]?.hasAttribute(EMPTY_MARK) ?? true);
+    return !(this.sections[index]?.hasAttribute(EMPTY_MARK) ?? true) && !this.rest.has(index);
   }
 
   /** Fills every file and keeps them all until the reader next scrolls, clicks or types (printing). */
@@ -207,11 +218,12 @@ export class BookSections {
   }
 
   /**
-   * Puts the files' contents in. A section that starts above the view changes the position of
-   * everything after it, so the scroll offset moves by its change in height and the reader's text
-   * stays where it was (the engine keeps no scroll anchor of its own here).
+   * Puts the files' contents in, whole or (`piece`) the next piece of each. A section that starts
+   * above the view changes the position of everything after it, so the scroll offset moves by its
+   * change in height and the reader's text stays where it was (the engine keeps no scroll anchor
+   * of its own here).
    */
-  private fill(indices: readonly number[]): void {
+  private fill(indices: readonly number[], amount: "whole" | "piece" = "whole"): void {
     const todo = indices.filter((index) => !this.isFilled(index));
     if (todo.length === 0) return;
     const started = performance.now();
@@ -221,9 +233,17 @@ export class BookSections {
     );
     for (const index of todo) {
       const section = this.sections[index] as HTMLElement;
-      section.innerHTML = this.files[index]?.html ?? "";
-      section.removeAttribute(EMPTY_MARK);
-      section.style.removeProperty("height");
+      const pieces = this.rest.get(index) ?? htmlPieces(this.files[index]?.html ?? "", PIECE_CHARS);
+      const html = amount === "whole" ? pieces.join("") : (pieces[0] ?? "");
+      if (amount === "piece" && pieces.length > 1) this.rest.set(index, pieces.slice(1));
+      else this.rest.delete(index);
+      if (section.hasAttribute(EMPTY_MARK)) {
+        section.innerHTML = html;
+        section.removeAttribute(EMPTY_MARK);
+        section.style.removeProperty("height");
+      } else {
+        section.insertAdjacentHTML("beforeend", html);
+      }
     }
     let shift = 0;
     todo.forEach((index, k) => {
@@ -260,11 +280,13 @@ export class BookSections {
       .sort((a, b) => a.distance - b.distance || a.index - b.index);
     const started = performance.now();
     for (const { index } of order) {
-      if (performance.now() - started >= FILL_BUDGET_MS) {
-        this.scheduleFill();
-        return;
+      while (!this.isFilled(index)) {
+        if (performance.now() - started >= FILL_BUDGET_MS) {
+          this.scheduleFill();
+          return;
+        }
+        this.fill([index], "piece");
       }
-      this.fill([index]);
     }
   }
 
@@ -277,7 +299,9 @@ export class BookSections {
   /** Empties the filled files far from the view, each keeping its measured height. */
   private prune(): void {
     if (this.holding) return;
-    const gone = [...this.far].filter((index) => this.isFilled(index));
+    const gone = [...this.far].filter(
+      (index) => !(this.sections[index] as HTMLElement).hasAttribute(EMPTY_MARK),
+    );
     const heights = gone.map(
       (index) => (this.sections[index] as HTMLElement).getBoundingClientRect().height,
     );
@@ -285,6 +309,7 @@ export class BookSections {
       const section = this.sections[index] as HTMLElement;
       const file = this.files[index] as SectionFile;
       const anchor = fileAnchorHtml(file.fileId);
+      this.rest.delete(index);
       section.setAttribute(EMPTY_MARK, "");
       section.style.height = `${heights[k]}px`;
       section.innerHTML = file.html.startsWith(anchor) ? anchor : "";

@@ -133,6 +133,35 @@ describe("BookSections", () => {
     ]);
   });
 
+  it("puts a very large file in a piece per frame, and whole when a jump needs it", () => {
+    let clock = 0;
+    vi.spyOn(performance, "now").mockImplementation(() => (clock += 25));
+    const paragraphs = Array.from(
+      { length: 400 },
+      (_p, k) => `<p id="p${k}">${"x".repeat(400)}</p>`,
+    );
+    const big = {
+      fileId: "big--__file__",
+      html: fileAnchorHtml("big--__file__") + paragraphs.join(""),
+    };
+    const b = book([big, file("c", 100)]);
+    b.view.start();
+    const section = b.sections[0]!;
+    const count = () => section.querySelectorAll("p").length;
+    expect(b.filled()[0]).toBe(false);
+    const first = count();
+    expect(first).toBeGreaterThan(0);
+    b.near({ 0: true });
+    runFrames();
+    expect(count()).toBeGreaterThan(first);
+    expect(count()).toBeLessThan(400);
+    expect(b.view.find("p399")?.id).toBe("p399");
+    expect(b.filled()[0]).toBe(true);
+    expect(section.innerHTML).toBe(big.html);
+    runFrames();
+    expect(count()).toBe(400);
+  });
+
   it("empties far files once scrolling has rested, keeping their measured height", () => {
     const b = book(["a", "b", "c"].map((slug) => file(slug, 1000)));
     b.view.start();
