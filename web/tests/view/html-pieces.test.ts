@@ -32,7 +32,7 @@ const rendered = renderFile({
   ].join("\n"),
 }).html;
 const extras =
-  '<style>p > a { color: red; } /* </p> */</style><!-- <div> -->' +
+  "<style>p > a { color: red; } /* </p> */</style><!-- <div> -->" +
   '<svg viewBox="0 0 1 1"><path d="M0 0"></path></svg><p title="a > b">end</p>';
 
 function parsed(pieces: string[]): string {
