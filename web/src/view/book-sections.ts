@@ -108,8 +108,8 @@ export class BookSections {
 
   /**
    * Fills the files in view at once (a very large one with its first piece) and starts following
-   * the view. Where the engine cannot report
-   * what is near the view, every file is filled and stays so.
+   * the view. Where the engine cannot report what is near the view, every file is filled and
+   * stays so.
    */
   start(): void {
     if (typeof IntersectionObserver === "undefined") {
@@ -117,26 +117,29 @@ export class BookSections {
       return;
     }
     this.fill(this.indicesInView(), "piece");
-    const index = (target: Element) => this.sections.indexOf(target as HTMLElement);
-    const fillObserver = new IntersectionObserver(
-      (entries) => {
-        for (const entry of entries) {
-          if (entry.isIntersecting) this.near.add(index(entry.target));
-          else this.near.delete(index(entry.target));
-        }
-        this.scheduleFill();
-      },
-      { root: this.container, rootMargin: FILL_MARGIN },
+    const watch = (
+      margin: string,
+      note: (index: number, inside: boolean) => void,
+      then: () => void,
+    ) =>
+      new IntersectionObserver(
+        (entries) => {
+          for (const entry of entries) {
+            note(this.sections.indexOf(entry.target as HTMLElement), entry.isIntersecting);
+          }
+          then();
+        },
+        { root: this.container, rootMargin: margin },
+      );
+    const fillObserver = watch(
+      FILL_MARGIN,
+      (index, inside) => (inside ? this.near.add(index) : this.near.delete(index)),
+      () => this.scheduleFill(),
     );
-    const keepObserver = new IntersectionObserver(
-      (entries) => {
-        for (const entry of entries) {
-          if (entry.isIntersecting) this.far.delete(index(entry.target));
-          else this.far.add(index(entry.target));
-        }
-        this.schedulePrune();
-      },
-      { root: this.container, rootMargin: KEEP_MARGIN },
+    const keepObserver = watch(
+      KEEP_MARGIN,
+      (index, inside) => (inside ? this.far.delete(index) : this.far.add(index)),
+      () => this.schedulePrune(),
     );
     for (const section of this.sections) {
       fillObserver.observe(section);
