@@ -107,10 +107,11 @@ export function useRenderWorker(next: WorkerLike | null): void {
 
 /**
  * How long one step of finishing files may run on the page's thread before the page gets to handle
- * input and repaint: short enough that a click is answered within about 100 ms even when one more
- * file follows. One large file still takes as long as it takes; files are not split.
+ * input and repaint (the file in hand is always finished first; files are not split). Not shorter:
+ * in WebKit every such break makes the sanitising after it slower, and with 40 ms steps a 10 MiB
+ * book took twice as long to sanitise.
  */
-const STEP_BUDGET_MS = 40;
+const STEP_BUDGET_MS = 120;
 
 /** Lets the page handle input and repaint, then goes on: one task later, without a timer. */
 function yieldToPage(): Promise<void> {

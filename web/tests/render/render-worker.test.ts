@@ -144,7 +144,7 @@ describe("rendering in the worker", () => {
     const original = sanitize.sanitizeHtml;
     vi.spyOn(sanitize, "sanitizeHtml").mockImplementation((html) => {
       if (order.length === 0) setTimeout(() => order.push("input"), 0);
-      const until = performance.now() + 60;
+      const until = performance.now() + 130;
       while (performance.now() < until);
       order.push("sanitise");
       return original(html);
