@@ -25,6 +25,8 @@ export interface BookFlowDeps {
   store: Pick<UiStore, "book" | "settings" | "saveSettingsRemote">;
   api: () => Pick<NativeApi, "selectFolder" | "readFolder" | "readManual">;
   renderFiles: RenderFiles;
+  /** Called when a flow begins, before anything is read: the renderer may get ready meanwhile. */
+  prepareRendering?: () => void;
   print: () => void;
 }
 
@@ -56,6 +58,7 @@ export function createBookFlows(deps: BookFlowDeps): BookFlows {
   let running = 0;
 
   function begin(): number {
+    deps.prepareRendering?.();
     running += 1;
     book.loading = true;
     return ++lastTicket;

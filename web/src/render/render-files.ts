@@ -12,7 +12,7 @@ import {
   type WorkerLike,
 } from "./render-worker-client";
 import { sanitizeHtml } from "./sanitize";
-import { fileAnchorId } from "./slug";
+import { fileAnchorHtml, fileAnchorId } from "./slug";
 import { addStageTime, publishStageTimes } from "./stage-clock";
 import type { RenderedFile } from "./types";
 
@@ -93,12 +93,23 @@ function finishFile(parsed: ParsedFile): RenderedParts {
   addStageTime("sanitize", performance.now() - started);
   const fileId = fileAnchorId(parsed.slug);
   // The anchor is added after sanitising: it is ours, not the document's.
-  const anchor = `<a id="${fileId}" class="qm-file-anchor" aria-hidden="true"></a>`;
-  return { slug: parsed.slug, fileId, html: anchor + html, headings: parsed.headings };
+  return {
+    slug: parsed.slug,
+    fileId,
+    html: fileAnchorHtml(fileId) + html,
+    headings: parsed.headings,
+  };
 }
 
-// Started with the pipeline (when the page mounts), so it warms up while the page is idle.
-let worker: RenderWorkerClient | null = startRenderWorker();
+// Not started with the page: an idle worker would hold its own engine's memory for nothing. It
+// starts when a flow that may show a book begins, so it loads and warms up while the folder is
+// picked and read; undefined until then, null where there is none.
+let worker: RenderWorkerClient | null | undefined;
+
+/** Starts the render worker unless it has been started already. */
+export function prepareRendering(): void {
+  if (worker === undefined) worker = startRenderWorker();
+}
 
 /** Renders with `next` as the render worker from now on, or without a worker when null (tests). */
 export function useRenderWorker(next: WorkerLike | null): void {
@@ -206,6 +217,7 @@ export async function renderFiles<F extends MarkdownFile>(
 ): Promise<(F & RenderedFile)[]> {
   const started = performance.now();
   const total = files.length;
+  prepareRendering();
   const ahead = worker?.alive ? new WorkAhead(worker, files) : null;
   const rendered = new Array<F & RenderedFile>(total);
   for (let i = 0; i < total; i += 1) {

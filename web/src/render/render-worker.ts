@@ -10,6 +10,6 @@ interface WorkerScope {
 
 const scope = self as unknown as WorkerScope;
 scope.onmessage = (event) => scope.postMessage(answerParseRequest(event.data));
-// The worker starts with the page, well before a book is usually opened; requests that come in
-// meanwhile wait for the warm-up, which is work the first book would do anyway.
+// The worker starts when the page begins to open a book, while the folder is picked and read;
+// requests that come in meanwhile wait for the warm-up, which is work the first book would do anyway.
 warmRenderer();

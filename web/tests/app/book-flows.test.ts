@@ -121,6 +121,20 @@ describe("openFolder", () => {
     expect(store.book.progress).toEqual({ done: 12, total: 12 });
   });
 
+  it("lets the renderer get ready before the folder is picked and read", async () => {
+    const order: string[] = [];
+    shell.services.pick_folder = () => (order.push("pick"), "/books/guide");
+    shell.commands.md_read_folder = () => (order.push("read"), folder("/books/guide", ["a.md"]));
+    await createBookFlows({
+      store,
+      api: createApi,
+      renderFiles: render,
+      prepareRendering: () => order.push("prepare"),
+      print: () => shell.print(),
+    }).openFolder();
+    expect(order).toEqual(["prepare", "pick", "read"]);
+  });
+
   it("clears an earlier error when the picker is cancelled, and changes nothing else", async () => {
     shell.services.pick_folder = () => null;
     store.book.error = "before";
