@@ -49,10 +49,11 @@ node --input-type=module - "$work/results.jsonl" <<'JS'
 import { readFileSync } from "node:fs";
 const rows = readFileSync(process.argv[2], "utf8").trim().split("\n").map((line) => JSON.parse(line));
 const ms = (value) => (value === undefined ? "-" : `${Math.round(value)}`);
-const stageNames = ["parse", "highlight", "sanitize", "render", "insert", "layout"];
+const stageNames = ["parse", "highlight", "wait", "sanitize", "render", "insert", "layout"];
 console.log(`\nbook window, ${new Date().toISOString()} (load ${readFileSync("/proc/loadavg", "utf8").split(" ")[0]})`);
 console.log("all times in ms; read = md_read_folder in the native side alone (folder-read benchmark), transfer = reply - read;");
-console.log("parse excludes highlight; render = the whole renderFiles call with its pauses; layout = the first layout after insert");
+console.log("parse and highlight run in the render worker where it runs (parse excludes highlight), wait = the page waiting for it;");
+console.log("render = the whole renderFiles call with its pauses; layout = the first layout after insert, with the files in view put in");
 const head = ["book", "run", "total", "reply", "read", "transfer", "after reply", ...stageNames, "stall", "progress gap", "diagrams", "diagram stall", "PSS MiB", "peak MiB"];
 console.log(head.join(" | "));
 for (const row of rows) {
