@@ -112,6 +112,8 @@ export class BookSections {
    * stays so.
    */
   start(): void {
+    // An empty book asks nothing of the layout (at start-up that would lay the page out early).
+    if (this.sections.length === 0) return;
     if (typeof IntersectionObserver === "undefined") {
       this.fillAll();
       return;
