@@ -38,9 +38,12 @@ const exitFile = join(work, "exit-code");
 const children = [];
 
 function start(command, args, env) {
+  // Each in a process group of its own, so that ending it also ends what it started (the
+  // driver starts the app, which would otherwise keep the test's output open after a failure).
   const child = spawn(command, args, {
     env: { ...process.env, ...env },
     stdio: ["ignore", "inherit", "inherit"],
+    detached: true,
   });
   children.push(child);
   return child;
@@ -181,10 +184,15 @@ async function main() {
     60000,
   );
   const filledCount = `return document.querySelectorAll(".qm-file:not([data-qm-empty])").length;`;
-  const filledAtStart = await driver.script(filledCount);
-  assert.ok(
-    filledAtStart >= 1 && filledAtStart <= 3,
-    `${filledAtStart} files in the page`,
+  // Right after start-up more files may go in while the window settles; far ones leave again
+  // once the view has rested.
+  const filledAtStart = await waitFor(
+    "only the files near the view to stay in the page",
+    async () => {
+      const count = await driver.script(filledCount);
+      return count >= 1 && count <= 3 ? count : null;
+    },
+    10000,
   );
   await driver.script(
     `document.querySelector('a[href="part-25.md#section-7"]').click();`,
@@ -200,11 +208,17 @@ async function main() {
         return Math.abs(offset - 70) <= 30 ? offset : null;`),
     15000,
   );
-  await sleep(500);
-  const filledAfterJump = await driver.script(filledCount);
-  assert.ok(filledAfterJump <= 5, `${filledAfterJump} files in the page`);
+  // Files passed on the way leave the page once the view has rested.
+  const filledAfterJump = await waitFor(
+    "the files passed on the way to leave the page",
+    async () => {
+      const count = await driver.script(filledCount);
+      return count >= 1 && count <= 3 ? count : null;
+    },
+    10000,
+  );
   console.log(
-    `long book: ${filledAtStart} of ${BOOK_FILES} files in the page, a link landed ${Math.round(offset)} px below the top`,
+    `long book: ${filledAtStart} of ${BOOK_FILES} files in the page, a link landed ${Math.round(offset)} px below the top, then ${filledAfterJump} files in the page`,
   );
 
   await driver.script(`window.__printed = null;
@@ -350,6 +364,12 @@ try {
   console.error(error);
   process.exitCode = 1;
 } finally {
-  for (const child of children) if (child.exitCode === null) child.kill();
+  for (const child of children) {
+    try {
+      process.kill(-child.pid, "SIGTERM");
+    } catch {
+      // The group has ended already.
+    }
+  }
   rmSync(work, { recursive: true, force: true });
 }
