@@ -183,16 +183,21 @@ async function main() {
         && !document.querySelector(".qm-progress");`),
     60000,
   );
-  const filledCount = `return document.querySelectorAll(".qm-file:not([data-qm-empty])").length;`;
-  // Right after start-up more files may go in while the window settles; far ones leave again
-  // once the view has rested.
-  const filledAtStart = await waitFor(
+  // Files far from the view leave the page once the view has rested (right after start-up more
+  // may go in while the window settles, and a jump passes others on its way).
+  const settledFileCount = (what) =>
+    waitFor(
+      what,
+      async () => {
+        const count = await driver.script(
+          `return document.querySelectorAll(".qm-file:not([data-qm-empty])").length;`,
+        );
+        return count >= 1 && count <= 3 ? count : null;
+      },
+      10000,
+    );
+  const filledAtStart = await settledFileCount(
     "only the files near the view to stay in the page",
-    async () => {
-      const count = await driver.script(filledCount);
-      return count >= 1 && count <= 3 ? count : null;
-    },
-    10000,
   );
   await driver.script(
     `document.querySelector('a[href="part-25.md#section-7"]').click();`,
@@ -208,14 +213,8 @@ async function main() {
         return Math.abs(offset - 70) <= 30 ? offset : null;`),
     15000,
   );
-  // Files passed on the way leave the page once the view has rested.
-  const filledAfterJump = await waitFor(
+  const filledAfterJump = await settledFileCount(
     "the files passed on the way to leave the page",
-    async () => {
-      const count = await driver.script(filledCount);
-      return count >= 1 && count <= 3 ? count : null;
-    },
-    10000,
   );
   console.log(
     `long book: ${filledAtStart} of ${BOOK_FILES} files in the page, a link landed ${Math.round(offset)} px below the top, then ${filledAfterJump} files in the page`,
