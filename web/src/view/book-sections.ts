@@ -30,6 +30,8 @@ const FILL_MARGIN = "100% 0px 150% 0px";
 /** ... and emptied beyond this one, once scrolling has rested for `PRUNE_DELAY_MS`. */
 const KEEP_MARGIN = "300% 0px 300% 0px";
 const PRUNE_DELAY_MS = 1500;
+/** The fill margin's larger side, as a share of the view's height. */
+const FILL_REACH = 1.5;
 /** Filling stops for the frame once it has taken this long. */
 const FILL_BUDGET_MS = 40;
 /**
@@ -285,6 +287,9 @@ export class BookSections {
       .sort((a, b) => a.distance - b.distance || a.index - b.index);
     const started = performance.now();
     for (const { index } of order) {
+      // The observer reports where files were when it last looked; files put in since may have
+      // moved this one out of reach (and right after start-up the window may still be settling).
+      if (distance(index) > FILL_REACH * view.height) continue;
       while (!this.isFilled(index)) {
         if (performance.now() - started >= FILL_BUDGET_MS) {
           this.scheduleFill();

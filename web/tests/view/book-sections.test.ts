@@ -125,11 +125,13 @@ describe("BookSections", () => {
     b.near({ 2: true, 3: true, 4: true, 5: true });
     expect(b.filled()[3]).toBe(false);
     runFrames();
-    expect(b.filled()).toEqual([true, true, true, true, true, true]);
+    // d starts above the view and grows by 800 px; by the time their turn comes, c lies 900 px
+    // above and f 800 px below the view of 300 px, out of reach.
+    expect(b.filled()).toEqual([true, true, false, true, true, false]);
     expect(readerAt()).toBe(before);
-    expect(b.container.scrollTop).toBe(2300 + 2 * 800);
+    expect(b.container.scrollTop).toBe(2300 + 800);
     expect(b.hooks.filled.mock.calls.map(([section]) => b.sections.indexOf(section))).toEqual([
-      0, 1, 3, 4, 5, 2,
+      0, 1, 3, 4,
     ]);
   });
 
@@ -160,6 +162,15 @@ describe("BookSections", () => {
     expect(section.innerHTML).toBe(big.html);
     runFrames();
     expect(count()).toBe(400);
+  });
+
+  it("leaves a file the observer called near alone once it is out of reach", () => {
+    const b = book(["a", "b", "c", "d"].map((slug) => file(slug, 1000)));
+    b.view.start();
+    // Filling a and b moved d to 2200 px, beyond 1.5 views of 300 px.
+    b.near({ 3: true });
+    runFrames();
+    expect(b.filled()).toEqual([true, true, false, false]);
   });
 
   it("empties far files once scrolling has rested, keeping their measured height", () => {
