@@ -17,10 +17,10 @@ import {
   rmSync,
   writeFileSync,
 } from "node:fs";
-import { request } from "node:http";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { freePort, sleep, waitFor } from "../native/tests/e2e/wait.mjs";
+import { WebDriver } from "../native/tests/e2e/webdriver.mjs";
 
 const [app, book, label = "book"] = process.argv.slice(2);
 if (!app || !book) {
@@ -44,51 +44,6 @@ writeFileSync(
     restoreLastFolder: false,
   }),
 );
-
-class WebDriver {
-  constructor(port) {
-    this.base = `http://127.0.0.1:${port}`;
-  }
-  // Plain HTTP without time limits: a frozen page may keep a script call waiting for minutes.
-  call(method, path, body) {
-    const data = body === undefined ? undefined : JSON.stringify(body);
-    return new Promise((done, fail) => {
-      const call = request(
-        this.base + path,
-        { method, headers: { "Content-Type": "application/json" } },
-        (response) => {
-          let text = "";
-          response.setEncoding("utf8");
-          response.on("data", (chunk) => (text += chunk));
-          response.on("end", () => {
-            const json = JSON.parse(text);
-            if (response.statusCode >= 400) {
-              fail(
-                new Error(`${method} ${path}: ${JSON.stringify(json.value)}`),
-              );
-            } else {
-              done(json.value);
-            }
-          });
-        },
-      );
-      call.on("error", fail);
-      call.end(data);
-    });
-  }
-  script(source, ...args) {
-    return this.call("POST", `/session/${this.session}/execute/sync`, {
-      script: source,
-      args,
-    });
-  }
-  asyncScript(source, ...args) {
-    return this.call("POST", `/session/${this.session}/execute/async`, {
-      script: source,
-      args,
-    });
-  }
-}
 
 // Process ids below `pid` whose command is WebKit's web process.
 function webProcesses(pid) {
@@ -283,22 +238,10 @@ async function main() {
   });
   try {
     const driver = new WebDriver(port);
-    await waitFor("the WebDriver", async () => {
-      try {
-        return (await driver.call("GET", "/status")).ready;
-      } catch {
-        return false;
-      }
+    await driver.newSession({
+      browserName: "Quillmere",
+      "webkitgtk:browserOptions": { binary: resolve(app), args: [] },
     });
-    const session = await driver.call("POST", "/session", {
-      capabilities: {
-        alwaysMatch: {
-          browserName: "Quillmere",
-          "webkitgtk:browserOptions": { binary: resolve(app), args: [] },
-        },
-      },
-    });
-    driver.session = session.sessionId;
     await driver.call("POST", `/session/${driver.session}/timeouts`, {
       script: 600000,
     });

@@ -21,6 +21,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import assert from "node:assert/strict";
 import { freePort, sleep, waitFor } from "./wait.mjs";
+import { WebDriver } from "./webdriver.mjs";
 
 const app = process.argv[2];
 assert.ok(
@@ -102,41 +103,6 @@ const wrapper = join(work, "run-app.sh");
 writeFileSync(wrapper, `#!/bin/sh\n"${app}"\necho $? > "${exitFile}"\n`);
 chmodSync(wrapper, 0o755);
 
-class WebDriver {
-  constructor(port) {
-    this.base = `http://127.0.0.1:${port}`;
-  }
-  async call(method, path, body) {
-    const response = await fetch(this.base + path, {
-      method,
-      headers: { "Content-Type": "application/json" },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    const json = await response.json();
-    if (!response.ok)
-      throw new Error(`${method} ${path}: ${JSON.stringify(json.value)}`);
-    return json.value;
-  }
-  async newSession(capabilities) {
-    const value = await this.call("POST", "/session", {
-      capabilities: { alwaysMatch: capabilities },
-    });
-    this.session = value.sessionId;
-  }
-  script(source, ...args) {
-    return this.call("POST", `/session/${this.session}/execute/sync`, {
-      script: source,
-      args,
-    });
-  }
-  asyncScript(source, ...args) {
-    return this.call("POST", `/session/${this.session}/execute/async`, {
-      script: source,
-      args,
-    });
-  }
-}
-
 // Posts one request to the shell the way the page's bridge does; resolves to {ok, value|error}.
 const REQUEST = `
   const [kind, name, args, done] = arguments;
@@ -155,13 +121,6 @@ async function main() {
     XDG_DATA_HOME: dataHome,
   });
   const driver = new WebDriver(port);
-  await waitFor("the WebDriver", async () => {
-    try {
-      return (await driver.call("GET", "/status")).ready;
-    } catch {
-      return false;
-    }
-  });
 
   await driver.newSession({
     browserName: "Quillmere",
