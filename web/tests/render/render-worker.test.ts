@@ -98,6 +98,14 @@ async function renderLogged(files: MarkdownFile[]) {
   return { rendered, progress, pauses };
 }
 
+/** Files "f0.md", "f1.md" ... holding a heading each. */
+const numberedFiles = (count: number) =>
+  Array.from({ length: count }, (_, i) => ({
+    name: `f${i}.md`,
+    path: `/f${i}.md`,
+    content: `# File ${i}`,
+  }));
+
 describe("rendering in the worker", () => {
   it("gives the same files, progress and pauses as rendering on the page", async () => {
     const files = book();
@@ -124,11 +132,7 @@ describe("rendering in the worker", () => {
       order.push(`sanitise after ${fake.sent.length} sent`);
       return original(html);
     });
-    const files = Array.from({ length: 30 }, (_, i) => ({
-      name: `f${i}.md`,
-      path: `/f${i}.md`,
-      content: `# File ${i}`,
-    }));
+    const files = numberedFiles(30);
     await renderFiles(files);
     // Two batches ahead of the file being finished, never all at once.
     expect(order.slice(0, 3)).toEqual([
@@ -150,11 +154,7 @@ describe("rendering in the worker", () => {
       return original(html);
     });
     // One batch, so no pause of its own, and every reply is in before the first file is finished.
-    const files = Array.from({ length: 5 }, (_, i) => ({
-      name: `f${i}.md`,
-      path: `/f${i}.md`,
-      content: `# File ${i}`,
-    }));
+    const files = numberedFiles(5);
     await renderFiles(files);
     expect(order.indexOf("input")).toBeGreaterThan(0);
     expect(order.indexOf("input")).toBeLessThan(4);
@@ -182,11 +182,7 @@ describe("rendering in the worker", () => {
       if (source === "# File 7") throw new Error("parse failed");
       return original(source, renderer);
     });
-    const files = Array.from({ length: 12 }, (_, i) => ({
-      name: `f${i}.md`,
-      path: `/f${i}.md`,
-      content: `# File ${i}`,
-    }));
+    const files = numberedFiles(12);
     const progress: number[][] = [];
     await expect(renderFiles(files, (done, total) => progress.push([done, total]))).rejects.toThrow(
       new Error("parse failed"),
