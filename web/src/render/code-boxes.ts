@@ -39,6 +39,17 @@ export interface BoxList {
   trusted: boolean;
 }
 
+const standInMarkup = (nonce: string, index: number): string =>
+  `<div class="qm-code-wrap" data-qm-box="${nonce}-${index}"></div>`;
+
+/** How many characters the HTML gains when the boxes replace their stand-ins. */
+export function boxesGrowth(boxes: BoxList): number {
+  return boxes.raw.reduce(
+    (sum, box, index) => sum + box.length - standInMarkup(boxes.nonce, index).length,
+    0,
+  );
+}
+
 /** Collects a file's code boxes and hands out the stand-ins that take their place. */
 export class CodeBoxes {
   private readonly boxes: BoxList = {
@@ -58,7 +69,7 @@ export class CodeBoxes {
     const end = box.lastIndexOf(">") + 1;
     this.boxes.raw.push(box.slice(0, end));
     this.boxes.serialised.push(serialised?.slice(0, serialised.lastIndexOf(">") + 1) ?? "");
-    return `<div class="qm-code-wrap" data-qm-box="${this.boxes.nonce}-${index}"></div>${box.slice(end)}`;
+    return standInMarkup(this.boxes.nonce, index) + box.slice(end);
   }
 
   /** The boxes collected so far. */

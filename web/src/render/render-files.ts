@@ -1,9 +1,10 @@
 // Markdown files to rendered files: one file at a time, in batches that let the page repaint.
-// Where the render worker runs, it parses and highlights a few files ahead while the page
-// sanitises the files it has already parsed (the sanitiser needs the page's DOM); elsewhere, or
-// once the worker has failed, the page does all of it itself. Either way the output is the same.
+// Where the render worker runs, it parses and highlights the files a few ahead of the one the page
+// takes; elsewhere, or once the worker has failed, the page parses them itself. Either way the
+// output is the same, and each file's HTML is sanitised on the page when it is first read (the
+// sanitiser needs the page's DOM; see lazy-html.ts).
 import type { MarkdownFile } from "../api/types";
-import { sanitiseWithBoxes } from "./code-boxes";
+import { boxesGrowth, sanitiseWithBoxes } from "./code-boxes";
 import { type ParsedFile, parseFile } from "./parse-file";
 import {
   type ParseOutcome,
@@ -11,23 +12,25 @@ import {
   startRenderWorker,
   type WorkerLike,
 } from "./render-worker-client";
+import { LazyHtml, withLazyHtml } from "./lazy-html";
 import { sanitizeHtml } from "./sanitize";
 import { fileAnchorHtml, fileAnchorId } from "./slug";
-import { addStageTime, publishStageTimes } from "./stage-clock";
+import { addStageTime, measureStage, publishStageTimes } from "./stage-clock";
 import type { RenderedFile } from "./types";
 
 export const RENDER_BATCH_SIZE = 5;
 
 /**
- * Files sent to the worker beyond the one the page is finishing: two batches, so that the worker
- * has the next batch in hand while the page sanitises one without pause, yet a failed call leaves
- * little work behind.
+ * Files sent to the worker beyond the one the page is taking: two batches, so that the worker
+ * always has work in hand, yet a failed call leaves little work behind.
  */
 const WORK_AHEAD = 2 * RENDER_BATCH_SIZE;
 
 export type ProgressCallback = (done: number, total: number) => void;
 
-type RenderedParts = Pick<RenderedFile, "slug" | "fileId" | "html" | "headings">;
+interface RenderedParts extends Pick<RenderedFile, "slug" | "fileId" | "headings"> {
+  html: LazyHtml;
+}
 
 /**
  * Files already rendered, by name and content, for the page's life: a file's rendering depends on
@@ -38,7 +41,7 @@ const RENDERED_CACHE_CHARS = 48_000_000;
 const renderedCache = new Map<string, RenderedParts>();
 let renderedCacheChars = 0;
 
-const partsSize = (key: string, parts: RenderedParts): number => key.length + parts.html.length;
+const partsSize = (key: string, parts: RenderedParts): number => key.length + parts.html.size;
 
 function cacheRendered(key: string, parts: RenderedParts): void {
   const size = partsSize(key, parts);
@@ -69,9 +72,18 @@ function fromCache<F extends MarkdownFile>(file: F, key: string): (F & RenderedF
   return withParts(file, cached);
 }
 
-/** A copy of the file with its rendering; the copy owns its heading records. */
+/**
+ * A copy of the file with its rendering; the copy owns its heading records and shares the HTML,
+ * which is sanitised once for all copies.
+ */
 function withParts<F extends MarkdownFile>(file: F, parts: RenderedParts): F & RenderedFile {
-  return { ...file, ...parts, headings: parts.headings.map((heading) => ({ ...heading })) };
+  const copy = {
+    ...file,
+    slug: parts.slug,
+    fileId: parts.fileId,
+    headings: parts.headings.map((heading) => ({ ...heading })),
+  };
+  return withLazyHtml(copy, parts.html);
 }
 
 /** Renders one file: sanitised HTML after its anchor, and its headings with their ids. */
@@ -84,26 +96,29 @@ export function renderFile<F extends MarkdownFile>(file: F): F & RenderedFile {
   return withParts(file, parts);
 }
 
-/** The second half of rendering, on the page: sanitising, and the file's anchor. */
+/** The second half of rendering, on the page: the file's anchor, and sanitising when first read. */
 function finishFile(parsed: ParsedFile): RenderedParts {
   addStageTime("parse", parsed.parseMs);
   addStageTime("highlight", parsed.highlightMs);
-  const started = performance.now();
-  const html = sanitiseWithBoxes(parsed.html, parsed.boxes, sanitizeHtml);
-  addStageTime("sanitize", performance.now() - started);
   const fileId = fileAnchorId(parsed.slug);
-  // The anchor is added after sanitising: it is ours, not the document's.
-  return {
-    slug: parsed.slug,
-    fileId,
-    html: fileAnchorHtml(fileId) + html,
-    headings: parsed.headings,
-  };
+  const anchor = fileAnchorHtml(fileId);
+  const { boxes } = parsed;
+  const size = anchor.length + parsed.html.length + boxesGrowth(boxes);
+  const html = new LazyHtml(anchor + parsed.html, size, () => {
+    const started = performance.now();
+    const clean = sanitiseWithBoxes(parsed.html, boxes, sanitizeHtml);
+    measureStage("sanitize", performance.now() - started);
+    // The anchor is added after sanitising: it is ours, not the document's.
+    return anchor + clean;
+  });
+  return { slug: parsed.slug, fileId, html, headings: parsed.headings };
 }
 
 // Not started with the page: an idle worker would hold its own engine's memory for nothing. It
 // starts when a flow that may show a book begins, so it loads and warms up while the folder is
-// picked and read; undefined until then, null where there is none.
+// picked and read; undefined until then, null where there is none. One worker: a second one on
+// two cores made each of them half as fast (the engine's own compiler and collector threads
+// compete for the cores too).
 let worker: RenderWorkerClient | null | undefined;
 
 /** Starts the render worker unless it has been started already. */
@@ -114,26 +129,6 @@ export function prepareRendering(): void {
 /** Renders with `next` as the render worker from now on, or without a worker when null (tests). */
 export function useRenderWorker(next: WorkerLike | null): void {
   worker = next === null ? null : new RenderWorkerClient(next);
-}
-
-/**
- * How long one step of finishing files may run on the page's thread before the page gets to handle
- * input and repaint (the file in hand is always finished first; files are not split). Not shorter:
- * in WebKit every such break makes the sanitising after it slower, and with 40 ms steps a 10 MiB
- * book took twice as long to sanitise.
- */
-const STEP_BUDGET_MS = 120;
-
-/** Lets the page handle input and repaint, then goes on: one task later, without a timer. */
-function yieldToPage(): Promise<void> {
-  return new Promise((resolve) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      channel.port1.close();
-      resolve();
-    };
-    channel.port2.postMessage(null);
-  });
 }
 
 /** A request to the worker, and its reply once it has come. */
@@ -147,17 +142,11 @@ interface Pending {
 class WorkAhead<F extends MarkdownFile> {
   private readonly pending: (Pending | undefined)[] = [];
   private sent = 0;
-  private stepStarted = performance.now();
 
   constructor(
-    private readonly client: RenderWorkerClient,
+    private readonly worker: RenderWorkerClient,
     private readonly files: readonly F[],
   ) {}
-
-  /** Notes that the page has just had a pause, so a new step begins. */
-  paused(): void {
-    this.stepStarted = performance.now();
-  }
 
   /** File `index` rendered: from the cache, from the worker's reply, or here without a worker. */
   async render(index: number): Promise<F & RenderedFile> {
@@ -174,14 +163,9 @@ class WorkAhead<F extends MarkdownFile> {
     } else if (pending !== undefined) {
       const started = performance.now();
       reply = await pending.promise;
-      this.stepStarted = performance.now();
-      addStageTime("wait", this.stepStarted - started);
+      addStageTime("wait", performance.now() - started);
     }
     if (reply !== null && !reply.ok) throw new Error(reply.error);
-    if (performance.now() - this.stepStarted > STEP_BUDGET_MS) {
-      await yieldToPage();
-      this.stepStarted = performance.now();
-    }
     if (reply === null) return renderFile(file);
     const parts = finishFile(reply.file);
     cacheRendered(key, parts);
@@ -193,7 +177,7 @@ class WorkAhead<F extends MarkdownFile> {
     for (; this.sent < Math.min(end, this.files.length); this.sent += 1) {
       const file = this.files[this.sent] as F;
       if (renderedCache.has(cacheKey(file))) continue;
-      const promise = this.client.parse(file.name, file.content || "");
+      const promise = this.worker.parse(file.name, file.content || "");
       const pending: Pending = { done: false, reply: null, promise };
       void promise.then((reply) => {
         pending.done = true;
@@ -226,7 +210,6 @@ export async function renderFiles<F extends MarkdownFile>(
     if (done % RENDER_BATCH_SIZE === 0 && done < total) {
       onProgress?.(done, total);
       await nextTask();
-      ahead?.paused();
     }
   }
   addStageTime("render", performance.now() - started);

@@ -5,6 +5,7 @@
 // it is near the view and taken out again once it is far away and the reader has stopped scrolling.
 // The file anchors are always there, so the scroll spy and jumps to files work as before; jumps to
 // anything else go through `find`, which fills the section that holds the target first.
+import { htmlSize, knownHtml } from "../render/lazy-html";
 import { fileAnchorHtml } from "../render/slug";
 import { measureStage } from "../render/stage-clock";
 import { htmlPieces } from "./html-pieces";
@@ -41,13 +42,18 @@ const FILL_BUDGET_MS = 40;
  */
 const PIECE_CHARS = 60_000;
 
+/** What an empty section holds of its file: the file's anchor, when its HTML starts with it. */
+function sectionHead(file: SectionFile): string {
+  const anchor = fileAnchorHtml(file.fileId);
+  return knownHtml(file).text.startsWith(anchor) ? anchor : "";
+}
+
 /** The sections of a book as one string: each file's anchor in a section of its estimated height. */
 export function sectionShells(files: readonly SectionFile[]): string {
   return files
     .map((file) => {
-      const anchor = fileAnchorHtml(file.fileId);
-      const estimate = Math.max(MIN_ESTIMATE_PX, Math.round(file.html.length * PX_PER_HTML_CHAR));
-      const head = file.html.startsWith(anchor) ? anchor : "";
+      const estimate = Math.max(MIN_ESTIMATE_PX, Math.round(htmlSize(file) * PX_PER_HTML_CHAR));
+      const head = sectionHead(file);
       return `<section class="qm-file" ${EMPTY_MARK} style="height: ${estimate}px">${head}</section>`;
     })
     .join("\n");
@@ -61,17 +67,32 @@ function attributeText(text: string): string {
     .replace(/\u00a0/g, "&nbsp;");
 }
 
+const longestPart = (parts: string[]): string =>
+  parts.reduce((longest, part) => (part.length > longest.length ? part : longest), "");
+
 /**
- * Text that a file's HTML must contain if one of its elements has the id `id` (exact) or an id
- * ending in `id` (suffix). Engines differ on escaping "<" and ">" in attributes, so around those
- * only the id's longest stretch without them is looked for.
+ * Text that a file's sanitised HTML must contain if one of its elements has the id `id` (exact)
+ * or an id ending in `id` (suffix). Engines differ on escaping "<" and ">" in attributes, so
+ * around those only the id's longest stretch without them is looked for.
  */
 export function idNeedle(id: string, match: "exact" | "suffix"): string {
-  if (/[<>]/.test(id)) {
-    const parts = attributeText(id).split(/[<>]/);
-    return parts.reduce((longest, part) => (part.length > longest.length ? part : longest), "");
-  }
+  if (/[<>]/.test(id)) return longestPart(attributeText(id).split(/[<>]/));
   return match === "exact" ? `id="${attributeText(id)}"` : `${attributeText(id)}"`;
+}
+
+/**
+ * Text that a file's markup before sanitising must contain if one of its elements has an id that
+ * is or ends with `id`: markup written by hand may quote or escape an id in several ways, so only
+ * the id's longest stretch without characters that markup writes differently is looked for.
+ */
+export function draftIdNeedle(id: string): string {
+  return longestPart(id.split(/[&"'<>\s]/));
+}
+
+/** True when `file` may hold an element whose id matches `id` (`match`), by its text alone. */
+function mayHoldId(file: SectionFile, id: string, match: "exact" | "suffix"): boolean {
+  const known = knownHtml(file);
+  return known.text.includes(known.sanitised ? idNeedle(id, match) : draftIdNeedle(id));
 }
 
 function firstWithId(root: ParentNode, matches: (id: string) => boolean): Element | null {
@@ -184,16 +205,21 @@ export class BookSections {
    */
   find(id: string): Element | null {
     return (
-      this.search((candidate) => candidate === id, idNeedle(id, "exact")) ??
-      this.search((candidate) => candidate.endsWith(`--${id}`), idNeedle(`--${id}`, "suffix"))
+      this.search((candidate) => candidate === id, id, "exact") ??
+      this.search((candidate) => candidate.endsWith(`--${id}`), `--${id}`, "suffix")
     );
   }
 
-  private search(matches: (id: string) => boolean, needle: string): Element | null {
+  private search(
+    matches: (id: string) => boolean,
+    id: string,
+    match: "exact" | "suffix",
+  ): Element | null {
     for (let index = 0; index < this.sections.length; index += 1) {
       const section = this.sections[index] as HTMLElement;
+      const file = this.files[index] as SectionFile;
       let found = firstWithId(section, matches);
-      if (!found && !this.isFilled(index) && this.files[index]?.html.includes(needle)) {
+      if (!found && !this.isFilled(index) && mayHoldId(file, id, match)) {
         this.fill([index]);
         found = firstWithId(section, matches);
       }
@@ -317,12 +343,10 @@ export class BookSections {
     );
     gone.forEach((index, k) => {
       const section = this.sections[index] as HTMLElement;
-      const file = this.files[index] as SectionFile;
-      const anchor = fileAnchorHtml(file.fileId);
       this.rest.delete(index);
       section.setAttribute(EMPTY_MARK, "");
       section.style.height = `${heights[k]}px`;
-      section.innerHTML = file.html.startsWith(anchor) ? anchor : "";
+      section.innerHTML = sectionHead(this.files[index] as SectionFile);
     });
     if (gone.length > 0) this.hooks.changed();
   }

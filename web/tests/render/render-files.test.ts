@@ -1,9 +1,12 @@
 import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { computed, reactive } from "vue";
+import { htmlSize } from "../../src/render/lazy-html";
 import * as markdown from "../../src/render/markdown";
 import { clearRenderedFiles, renderFile, renderFiles } from "../../src/render/render-files";
 import type { MarkdownFile } from "../../src/api/types";
+import * as sanitize from "../../src/render/sanitize";
 
 afterEach(() => {
   vi.restoreAllMocks();
@@ -188,6 +191,37 @@ describe("rendered files cache", () => {
     renderFile(file("b.md", "# A\n\n```\nx = 1\n```"));
     renderFile(file("a.md", "# A!"));
     expect(parse).toHaveBeenCalledTimes(3);
+  });
+});
+
+describe("sanitising when the html is first read", () => {
+  const source = () => file("a.md", '<b onclick="x()">hi</b>\n\n```js\nlet a = 1;\n```');
+
+  it("sanitises once for every copy, and only when asked", () => {
+    const sanitised = vi.spyOn(sanitize, "sanitizeHtml");
+    const first = renderFile(source());
+    const again = renderFile(source());
+    expect(sanitised).not.toHaveBeenCalled();
+    // The size estimate comes from the markup before sanitising, within a few characters.
+    const estimate = htmlSize(first);
+    expect(first.html).toBe(again.html);
+    expect(first.html).toContain("<p><b>hi</b></p>");
+    expect(Math.abs(estimate - first.html.length)).toBeLessThan(20);
+    expect(htmlSize(first)).toBe(first.html.length);
+    expect(sanitised).toHaveBeenCalledTimes(1);
+  });
+
+  it("does not make a computed value over reactive files depend on the sanitising", () => {
+    const store = reactive({ files: [renderFile(source())] });
+    let runs = 0;
+    const sizes = computed(() => {
+      runs += 1;
+      return store.files.map((rendered) => htmlSize(rendered));
+    });
+    expect(sizes.value).toHaveLength(1);
+    expect(store.files[0]!.html).toContain("<b>hi</b>");
+    expect(sizes.value).toHaveLength(1);
+    expect(runs).toBe(1);
   });
 });
 

@@ -7,7 +7,6 @@ import * as markdown from "../../src/render/markdown";
 import { answerParseRequest, warmRenderer } from "../../src/render/render-protocol";
 import { clearRenderedFiles, renderFiles, useRenderWorker } from "../../src/render/render-files";
 import { startRenderWorker, type WorkerLike } from "../../src/render/render-worker-client";
-import * as sanitize from "../../src/render/sanitize";
 import { MARKDOWN_CASES, generateMarkdown } from "./fixtures/markdown-corpus";
 
 /**
@@ -123,41 +122,19 @@ describe("rendering in the worker", () => {
     ]);
   }, 30_000);
 
-  it("sends files ahead, so the page sanitises one while the worker parses the next", async () => {
+  it("sends files two batches ahead of the one the page takes, never all at once", async () => {
     const fake = new FakeWorker();
     useRenderWorker(fake);
-    const order: string[] = [];
-    const original = sanitize.sanitizeHtml;
-    vi.spyOn(sanitize, "sanitizeHtml").mockImplementation((html) => {
-      order.push(`sanitise after ${fake.sent.length} sent`);
-      return original(html);
-    });
-    const files = numberedFiles(30);
-    await renderFiles(files);
-    // Two batches ahead of the file being finished, never all at once.
-    expect(order.slice(0, 3)).toEqual([
-      "sanitise after 11 sent",
-      "sanitise after 12 sent",
-      "sanitise after 13 sent",
+    const sentAt: number[][] = [];
+    await renderFiles(numberedFiles(30), (done) => sentAt.push([done, fake.sent.length]));
+    expect(sentAt).toEqual([
+      [5, 15],
+      [10, 20],
+      [15, 25],
+      [20, 30],
+      [25, 30],
+      [30, 30],
     ]);
-  });
-
-  it("lets the page handle other work between files that are slow to sanitise", async () => {
-    useRenderWorker(new FakeWorker(Infinity, "at once"));
-    const order: string[] = [];
-    const original = sanitize.sanitizeHtml;
-    vi.spyOn(sanitize, "sanitizeHtml").mockImplementation((html) => {
-      if (order.length === 0) setTimeout(() => order.push("input"), 0);
-      const until = performance.now() + 130;
-      while (performance.now() < until);
-      order.push("sanitise");
-      return original(html);
-    });
-    // One batch, so no pause of its own, and every reply is in before the first file is finished.
-    const files = numberedFiles(5);
-    await renderFiles(files);
-    expect(order.indexOf("input")).toBeGreaterThan(0);
-    expect(order.indexOf("input")).toBeLessThan(4);
   });
 
   it("sends no file that is already rendered", async () => {

@@ -1,6 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { clearRenderedFiles, renderFile } from "../../src/render/render-files";
+import * as sanitize from "../../src/render/sanitize";
 import { fileAnchorHtml } from "../../src/render/slug";
-import { BookSections, EMPTY_MARK, idNeedle, sectionShells } from "../../src/view/book-sections";
+import {
+  BookSections,
+  EMPTY_MARK,
+  draftIdNeedle,
+  idNeedle,
+  sectionShells,
+} from "../../src/view/book-sections";
 
 interface FakeObserver {
   callback: IntersectionObserverCallback;
@@ -38,6 +46,8 @@ beforeEach(() => {
 afterEach(() => {
   vi.useRealTimers();
   vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+  clearRenderedFiles();
 });
 
 /** A file whose contents are `height` px tall once in the page. */
@@ -234,6 +244,21 @@ describe("BookSections", () => {
     it.each(["missing", "", "setu"])("finds nothing for %j", (id) => {
       expect(book(files).view.find(id)).toBeNull();
     });
+
+    it("looks in files not sanitised yet by their markup, sanitising only the file it fills", () => {
+      const sanitised = vi.spyOn(sanitize, "sanitizeHtml");
+      const rendered = [
+        renderFile({ name: "a.md", path: "/a.md", content: "# Intro\n\n[top](#top)" }),
+        renderFile({ name: "b.md", path: "/b.md", content: "<a id='top'></a>\n\n# Usage" }),
+        renderFile({ name: "c.md", path: "/c.md", content: "# Usage" }),
+      ];
+      const b = book(rendered as unknown as ReturnType<typeof file>[]);
+      expect(sanitised).not.toHaveBeenCalled();
+      // The link's "top" in a makes it a candidate too; c is never looked at.
+      expect(b.view.find("top")?.id).toBe("top");
+      expect(b.filled()).toEqual([true, true, false]);
+      expect(sanitised).toHaveBeenCalledTimes(2);
+    });
   });
 
   it.each([
@@ -243,5 +268,13 @@ describe("BookSections", () => {
     ["x<long>y", "exact", "long"],
   ] as const)("looks for %j (%s) in a file's HTML as %j", (id, match, needle) => {
     expect(idNeedle(id, match)).toBe(needle);
+  });
+
+  it.each([
+    ["usage", "usage"],
+    ["--usage", "--usage"],
+    [`say "hi" & more`, "more"],
+  ])("looks for %j in a file's markup before sanitising as %j", (id, needle) => {
+    expect(draftIdNeedle(id)).toBe(needle);
   });
 });
