@@ -50,15 +50,35 @@ export function boxesGrowth(boxes: BoxList): number {
   );
 }
 
+/** One code block as the Markdown has it: its text and its fence word. */
+export interface BoxSource {
+  code: string;
+  word: string;
+}
+
+/** A file's code blocks before highlighting, in the order of their stand-ins. */
+export interface PendingBoxes {
+  nonce: string;
+  sources: BoxSource[];
+}
+
 /** Collects a file's code boxes and hands out the stand-ins that take their place. */
 export class CodeBoxes {
-  private readonly boxes: BoxList = {
-    // A document cannot guess this, so it cannot forge a stand-in.
-    nonce: Array.from(crypto.getRandomValues(new Uint32Array(4)), (n) => n.toString(36)).join(""),
-    raw: [],
-    serialised: [],
-    trusted: true,
-  };
+  private readonly boxes: BoxList;
+  private readonly sources: BoxSource[] = [];
+
+  /** `nonce` is given only to highlight boxes whose stand-ins were handed out before. */
+  constructor(nonce?: string) {
+    this.boxes = {
+      // A document cannot guess this, so it cannot forge a stand-in.
+      nonce:
+        nonce ??
+        Array.from(crypto.getRandomValues(new Uint32Array(4)), (n) => n.toString(36)).join(""),
+      raw: [],
+      serialised: [],
+      trusted: true,
+    };
+  }
 
   /** The stand-in for `box`, to be put in the HTML where the box goes. */
   standIn(box: string, code: string, word: string): string {
@@ -72,15 +92,41 @@ export class CodeBoxes {
     return standInMarkup(this.boxes.nonce, index) + box.slice(end);
   }
 
-  /** The boxes collected so far. */
+  /**
+   * The stand-in for the box of a code block that is highlighted later (see `highlightBoxes`);
+   * the same text that `standIn` gives for it.
+   */
+  later(code: string, word: string): string {
+    const index = this.sources.length;
+    this.sources.push({ code, word });
+    // A box ends with its element and a line feed.
+    return `${standInMarkup(this.boxes.nonce, index)}\n`;
+  }
+
+  /** The boxes collected so far (of `standIn` only). */
   list(): BoxList {
     return this.boxes;
+  }
+
+  /** The code blocks collected so far, boxed or not. */
+  pending(): PendingBoxes {
+    return { nonce: this.boxes.nonce, sources: this.sources };
   }
 
   /** `sanitiseWithBoxes` for the boxes collected here. */
   sanitise(html: string, sanitize: (html: string) => string): string {
     return sanitiseWithBoxes(html, this.boxes, sanitize);
   }
+}
+
+/** The boxes of the code blocks in `pending`, each made by `highlight` (`highlightCode`). */
+export function highlightBoxes(
+  pending: PendingBoxes,
+  highlight: (code: string, word: string) => string,
+): BoxList {
+  const boxes = new CodeBoxes(pending.nonce);
+  for (const { code, word } of pending.sources) boxes.standIn(highlight(code, word), code, word);
+  return boxes.list();
 }
 
 /**

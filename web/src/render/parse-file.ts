@@ -1,7 +1,7 @@
 // The first half of rendering a file: Markdown to HTML with its heading records and code boxes,
 // before sanitising. It needs no page (no DOM), so it runs in the render worker, or on the page
 // where there is no worker.
-import { type BoxList, CodeBoxes } from "./code-boxes";
+import { type BoxList, CodeBoxes, type PendingBoxes } from "./code-boxes";
 import { highlightCode } from "./highlight";
 import { parseMarkdown } from "./markdown";
 import { createRenderer } from "./renderer";
@@ -15,20 +15,31 @@ export interface ParsedFile {
   headings: HeadingEntry[];
   /** The unsanitised HTML, with a stand-in for each code box. */
   html: string;
-  boxes: BoxList;
+  /** The code boxes; null when highlighting was left for later. */
+  boxes: BoxList | null;
+  /** The code blocks behind the stand-ins, to highlight them later; empty when `boxes` is set. */
+  code: PendingBoxes;
   /** Time spent parsing, highlighting excluded, in milliseconds. */
   parseMs: number;
   /** Time spent highlighting code blocks, in milliseconds. */
   highlightMs: number;
 }
 
+/** Whether parsing highlights the code blocks, or leaves them for later (`highlightBoxes`). */
+export type Highlighting = "now" | "later";
+
 /** Parses the content of the file named `name` with the file's own renderer. */
-export function parseFile(name: string, content: string): ParsedFile {
+export function parseFile(
+  name: string,
+  content: string,
+  highlighting: Highlighting = "now",
+): ParsedFile {
   const slug = fileSlug(name);
   const headings: HeadingEntry[] = [];
   const boxes = new CodeBoxes();
   let highlightMs = 0;
   const renderer = createRenderer(slug, headings, new Set(), (code, word) => {
+    if (highlighting === "later") return boxes.later(code, word);
     const started = performance.now();
     const box = highlightCode(code, word);
     highlightMs += performance.now() - started;
@@ -37,5 +48,15 @@ export function parseFile(name: string, content: string): ParsedFile {
   const started = performance.now();
   const html = parseMarkdown(content, renderer);
   const parseMs = performance.now() - started - highlightMs;
-  return { slug, headings, html, boxes: boxes.list(), parseMs, highlightMs };
+  return highlighting === "later"
+    ? { slug, headings, html, boxes: null, code: boxes.pending(), parseMs, highlightMs }
+    : {
+        slug,
+        headings,
+        html,
+        boxes: boxes.list(),
+        code: { nonce: boxes.list().nonce, sources: [] },
+        parseMs,
+        highlightMs,
+      };
 }

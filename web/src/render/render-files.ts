@@ -1,13 +1,22 @@
 // Markdown files to rendered files: one file at a time, in batches that let the page repaint.
-// Where the render worker runs, it parses and highlights the files a few ahead of the one the page
-// takes; elsewhere, or once the worker has failed, the page parses them itself. Either way the
-// output is the same, and each file's HTML is sanitised on the page when it is first read (the
-// sanitiser needs the page's DOM; see lazy-html.ts).
+// Where the render worker runs, it parses the files a few ahead of the one the page takes, and
+// once the book is shown it highlights their code, one file after another in book order (the
+// files at the start before the book is handed over, as the book opens there). Elsewhere, or once
+// the worker has failed, the page parses and highlights them itself. Either way the output is the
+// same: each file's HTML is made on the page when it is first read (sanitising needs the page's
+// DOM; see lazy-html.ts), with code the page highlights itself if the worker has not yet.
 import type { MarkdownFile } from "../api/types";
-import { boxesGrowth, sanitiseWithBoxes } from "./code-boxes";
+import {
+  type BoxList,
+  boxesGrowth,
+  highlightBoxes,
+  type PendingBoxes,
+  sanitiseWithBoxes,
+} from "./code-boxes";
+import { highlightCode } from "./highlight";
 import { type ParsedFile, parseFile } from "./parse-file";
 import {
-  type ParseOutcome,
+  type WorkerOutcome,
   RenderWorkerClient,
   startRenderWorker,
   type WorkerLike,
@@ -30,6 +39,15 @@ export type ProgressCallback = (done: number, total: number) => void;
 
 interface RenderedParts extends Pick<RenderedFile, "slug" | "fileId" | "headings"> {
   html: LazyHtml;
+  /** The file's code blocks while the worker is to highlight them; null when they are boxed. */
+  later: LaterBoxes | null;
+}
+
+/** Code blocks that the worker highlights after the book is shown. */
+interface LaterBoxes {
+  code: PendingBoxes;
+  /** The worker's boxes, once they have come. */
+  boxes: BoxList | null;
 }
 
 /**
@@ -63,13 +81,13 @@ export function clearRenderedFiles(): void {
 
 const cacheKey = (file: MarkdownFile): string => `${file.name}\n${file.content || ""}`;
 
-/** The file with its cached rendering, marked as recently used; undefined when not cached. */
-function fromCache<F extends MarkdownFile>(file: F, key: string): (F & RenderedFile) | undefined {
+/** The cached rendering of a file, marked as recently used; undefined when not cached. */
+function fromCache(key: string): RenderedParts | undefined {
   const cached = renderedCache.get(key);
   if (cached === undefined) return undefined;
   renderedCache.delete(key);
   renderedCache.set(key, cached);
-  return withParts(file, cached);
+  return cached;
 }
 
 /**
@@ -88,30 +106,59 @@ function withParts<F extends MarkdownFile>(file: F, parts: RenderedParts): F & R
 
 /** Renders one file: sanitised HTML after its anchor, and its headings with their ids. */
 export function renderFile<F extends MarkdownFile>(file: F): F & RenderedFile {
+  return withParts(file, renderParts(file));
+}
+
+/** The rendering of one file, from the cache or made here on the page. */
+function renderParts(file: MarkdownFile): RenderedParts {
   const key = cacheKey(file);
-  const cached = fromCache(file, key);
+  const cached = fromCache(key);
   if (cached !== undefined) return cached;
   const parts = finishFile(parseFile(file.name, file.content || ""));
   cacheRendered(key, parts);
-  return withParts(file, parts);
+  return parts;
 }
 
-/** The second half of rendering, on the page: the file's anchor, and sanitising when first read. */
+/**
+ * Characters that a code box adds to the HTML per character of code (markup and escapes), on
+ * average over generated books; only for the size estimate of a file whose code is not
+ * highlighted yet.
+ */
+const MARKUP_PER_CODE_CHAR = 5;
+
+/** The second half of rendering, on the page: the file's anchor, and its HTML when first read. */
 function finishFile(parsed: ParsedFile): RenderedParts {
   addStageTime("parse", parsed.parseMs);
   addStageTime("highlight", parsed.highlightMs);
   const fileId = fileAnchorId(parsed.slug);
   const anchor = fileAnchorHtml(fileId);
-  const { boxes } = parsed;
-  const size = anchor.length + parsed.html.length + boxesGrowth(boxes);
+  const { code } = parsed;
+  const later: LaterBoxes | null =
+    parsed.boxes === null && code.sources.length > 0 ? { code, boxes: null } : null;
+  const growth =
+    parsed.boxes !== null
+      ? boxesGrowth(parsed.boxes)
+      : code.sources.reduce((sum, source) => sum + source.code.length * MARKUP_PER_CODE_CHAR, 0);
+  const size = anchor.length + parsed.html.length + Math.round(growth);
   const html = new LazyHtml(anchor + parsed.html, size, () => {
+    let boxes = parsed.boxes ?? later?.boxes;
+    if (!boxes) {
+      const started = performance.now();
+      boxes = highlightBoxes(code, highlightCode);
+      measureStage("highlight", performance.now() - started);
+    }
+    if (later !== null) {
+      // Nothing else asks for them once the HTML is made.
+      later.boxes = null;
+      later.code = { nonce: code.nonce, sources: [] };
+    }
     const started = performance.now();
     const clean = sanitiseWithBoxes(parsed.html, boxes, sanitizeHtml);
     measureStage("sanitize", performance.now() - started);
     // The anchor is added after sanitising: it is ours, not the document's.
     return anchor + clean;
   });
-  return { slug: parsed.slug, fileId, html, headings: parsed.headings };
+  return { slug: parsed.slug, fileId, html, headings: parsed.headings, later };
 }
 
 // Not started with the page: an idle worker would hold its own engine's memory for nothing. It
@@ -134,8 +181,8 @@ export function useRenderWorker(next: WorkerLike | null): void {
 /** A request to the worker, and its reply once it has come. */
 interface Pending {
   done: boolean;
-  reply: ParseOutcome;
-  promise: Promise<ParseOutcome>;
+  reply: WorkerOutcome;
+  promise: Promise<WorkerOutcome>;
 }
 
 /** One renderFiles call's files in the worker: sent ahead, taken in order. */
@@ -149,15 +196,15 @@ class WorkAhead<F extends MarkdownFile> {
   ) {}
 
   /** File `index` rendered: from the cache, from the worker's reply, or here without a worker. */
-  async render(index: number): Promise<F & RenderedFile> {
+  async render(index: number): Promise<RenderedParts> {
     this.send(index + 1 + WORK_AHEAD);
     const file = this.files[index] as F;
     const key = cacheKey(file);
-    const cached = fromCache(file, key);
+    const cached = fromCache(key);
     if (cached !== undefined) return cached;
     const pending = this.pending[index];
     this.pending[index] = undefined;
-    let reply: ParseOutcome = null;
+    let reply: WorkerOutcome = null;
     if (pending?.done) {
       reply = pending.reply;
     } else if (pending !== undefined) {
@@ -166,10 +213,10 @@ class WorkAhead<F extends MarkdownFile> {
       addStageTime("wait", performance.now() - started);
     }
     if (reply !== null && !reply.ok) throw new Error(reply.error);
-    if (reply === null) return renderFile(file);
+    if (reply === null || !("file" in reply)) return renderParts(file);
     const parts = finishFile(reply.file);
     cacheRendered(key, parts);
-    return withParts(file, parts);
+    return parts;
   }
 
   // Files already rendered are not sent: the cache answers them.
@@ -177,7 +224,7 @@ class WorkAhead<F extends MarkdownFile> {
     for (; this.sent < Math.min(end, this.files.length); this.sent += 1) {
       const file = this.files[this.sent] as F;
       if (renderedCache.has(cacheKey(file))) continue;
-      const promise = this.worker.parse(file.name, file.content || "");
+      const promise = this.worker.parse(file.name, file.content || "", "later");
       const pending: Pending = { done: false, reply: null, promise };
       void promise.then((reply) => {
         pending.done = true;
@@ -191,6 +238,31 @@ class WorkAhead<F extends MarkdownFile> {
 const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 /**
+ * The files at the start of a book whose code is highlighted before the book is handed over: up
+ * to this many characters of HTML (the view it opens with, and the margin below it where files
+ * are put in ahead of the reader), at most one batch.
+ */
+const OPENING_CHARS = 12_000;
+
+/** Counts renderFiles calls: the newest book takes the worker's time from the ones before. */
+let highlightRound = 0;
+
+/** Has the worker highlight the files' code, one file at a time, while `round` is the newest. */
+async function highlightInWorker(parts: readonly RenderedParts[], round: number): Promise<void> {
+  for (const part of parts) {
+    const { later } = part;
+    if (round !== highlightRound || !worker?.alive) return;
+    if (later === null || later.boxes !== null || part.html.ready) continue;
+    const reply = await worker.highlight(later.code);
+    // Without boxes (the worker failed), the page highlights the file when it is first read.
+    if (reply?.ok && "boxes" in reply && !part.html.ready) {
+      later.boxes = reply.boxes;
+      measureStage("highlight", reply.highlightMs);
+    }
+  }
+}
+
+/**
  * Renders the files in order, pausing until the next task after every full batch of five (not
  * after the last file). Progress is reported at each pause and once at the end, also for no files.
  * A file that fails to render fails the whole call.
@@ -202,16 +274,26 @@ export async function renderFiles<F extends MarkdownFile>(
   const started = performance.now();
   const total = files.length;
   prepareRendering();
+  highlightRound += 1;
+  const round = highlightRound;
   const ahead = worker?.alive ? new WorkAhead(worker, files) : null;
-  const rendered = new Array<F & RenderedFile>(total);
+  const parts = new Array<RenderedParts>(total);
   for (let i = 0; i < total; i += 1) {
-    rendered[i] = ahead === null ? renderFile(files[i] as F) : await ahead.render(i);
+    parts[i] = ahead === null ? renderParts(files[i] as F) : await ahead.render(i);
     const done = i + 1;
     if (done % RENDER_BATCH_SIZE === 0 && done < total) {
       onProgress?.(done, total);
       await nextTask();
     }
   }
+  let opening = 0;
+  for (let chars = 0; opening < Math.min(total, RENDER_BATCH_SIZE) && chars < OPENING_CHARS;) {
+    chars += (parts[opening] as RenderedParts).html.size;
+    opening += 1;
+  }
+  await highlightInWorker(parts.slice(0, opening), round);
+  void highlightInWorker(parts.slice(opening), round);
+  const rendered = files.map((file, i) => withParts(file, parts[i] as RenderedParts));
   addStageTime("render", performance.now() - started);
   publishStageTimes();
   onProgress?.(total, total);

@@ -1,24 +1,36 @@
-// What the page and the render worker say to each other: one request per file, one reply each.
-// The worker's side is a plain function, so that it can be driven without a worker.
-import { warmHighlighter } from "./highlight";
+// What the page and the render worker say to each other: one request per file (to parse it, or to
+// highlight its code blocks), one reply each. The worker's side is a plain function, so that it
+// can be driven without a worker.
+import { type BoxList, highlightBoxes, type PendingBoxes } from "./code-boxes";
+import { highlightCode, warmHighlighter } from "./highlight";
 import { parsePlain } from "./markdown";
-import { type ParsedFile, parseFile } from "./parse-file";
+import { type Highlighting, type ParsedFile, parseFile } from "./parse-file";
 
-/** Parse one file; `id` pairs the reply with its request. */
-export interface ParseRequest {
-  id: number;
-  name: string;
-  content: string;
+/** Parse one file, or highlight one file's code blocks; `id` pairs the reply with its request. */
+export type WorkerRequest =
+  | { id: number; kind: "parse"; name: string; content: string; highlighting: Highlighting }
+  | { id: number; kind: "highlight"; code: PendingBoxes };
+
+/** The parsed file or the highlighted boxes, or the text of the error that the work threw. */
+export type WorkerReply =
+  | { id: number; ok: true; file: ParsedFile }
+  | { id: number; ok: true; boxes: BoxList; highlightMs: number }
+  | { id: number; ok: false; error: string };
+
+function answer(request: WorkerRequest): WorkerReply {
+  if (request.kind === "parse") {
+    const file = parseFile(request.name, request.content, request.highlighting);
+    return { id: request.id, ok: true, file };
+  }
+  const started = performance.now();
+  const boxes = highlightBoxes(request.code, highlightCode);
+  return { id: request.id, ok: true, boxes, highlightMs: performance.now() - started };
 }
 
-/** The parsed file, or the text of the error that parsing it threw. */
-export type ParseReply =
-  { id: number; ok: true; file: ParsedFile } | { id: number; ok: false; error: string };
-
 /** The worker's answer to one request. Never throws: a failure is the reply. */
-export function answerParseRequest(request: ParseRequest): ParseReply {
+export function answerRequest(request: WorkerRequest): WorkerReply {
   try {
-    return { id: request.id, ok: true, file: parseFile(request.name, request.content) };
+    return answer(request);
   } catch (error) {
     return {
       id: request.id,

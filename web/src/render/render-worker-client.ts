@@ -1,29 +1,31 @@
 // The page's side of the render worker: sends files to be parsed and hands back the replies. When
 // the worker cannot start or fails, every file still waiting (and every later one) is answered
 // with null, which tells the caller to parse the file on the page instead.
-import type { ParseReply, ParseRequest } from "./render-protocol";
+import type { PendingBoxes } from "./code-boxes";
+import type { Highlighting } from "./parse-file";
+import type { WorkerReply, WorkerRequest } from "./render-protocol";
 
 /** What the client needs of a worker (a real Worker, or a stand-in in tests). */
 export interface WorkerLike {
   onmessage: ((event: MessageEvent) => void) | null;
   onerror: ((event: ErrorEvent) => void) | null;
   onmessageerror: ((event: MessageEvent) => void) | null;
-  postMessage(message: ParseRequest): void;
+  postMessage(message: WorkerRequest): void;
   terminate(): void;
 }
 
-/** The worker's reply, or null when the file must be parsed on the page. */
-export type ParseOutcome = ParseReply | null;
+/** The worker's reply, or null when the work must be done on the page. */
+export type WorkerOutcome = WorkerReply | null;
 
 /** Talks to one render worker for the page's life, or until the worker fails. */
 export class RenderWorkerClient {
   private worker: WorkerLike | null;
   private nextId = 0;
-  private readonly waiting = new Map<number, (outcome: ParseOutcome) => void>();
+  private readonly waiting = new Map<number, (outcome: WorkerOutcome) => void>();
 
   constructor(worker: WorkerLike) {
     this.worker = worker;
-    worker.onmessage = (event) => this.answer(event.data as ParseReply);
+    worker.onmessage = (event) => this.answer(event.data as WorkerReply);
     // A script that did not load, an error nothing caught, a reply that could not be read: the
     // worker is not trusted with anything more.
     worker.onerror = () => this.lose();
@@ -36,7 +38,16 @@ export class RenderWorkerClient {
   }
 
   /** Asks the worker to parse one file; resolves with its reply, never rejects. */
-  parse(name: string, content: string): Promise<ParseOutcome> {
+  parse(name: string, content: string, highlighting: Highlighting): Promise<WorkerOutcome> {
+    return this.ask((id) => ({ id, kind: "parse", name, content, highlighting }));
+  }
+
+  /** Asks the worker to highlight one file's code blocks; resolves with its reply, never rejects. */
+  highlight(code: PendingBoxes): Promise<WorkerOutcome> {
+    return this.ask((id) => ({ id, kind: "highlight", code }));
+  }
+
+  private ask(request: (id: number) => WorkerRequest): Promise<WorkerOutcome> {
     const worker = this.worker;
     if (worker === null) return Promise.resolve(null);
     const id = this.nextId;
@@ -44,14 +55,14 @@ export class RenderWorkerClient {
     return new Promise((resolve) => {
       this.waiting.set(id, resolve);
       try {
-        worker.postMessage({ id, name, content });
+        worker.postMessage(request(id));
       } catch {
         this.lose();
       }
     });
   }
 
-  private answer(reply: ParseReply): void {
+  private answer(reply: WorkerReply): void {
     const resolve = this.waiting.get(reply.id);
     if (resolve === undefined) return;
     this.waiting.delete(reply.id);

@@ -41,6 +41,11 @@ const FILL_BUDGET_MS = 40;
  * hold up the page; jumps and printing put the whole file in at once.
  */
 const PIECE_CHARS = 60_000;
+/**
+ * The files in view when a book is shown go in by smaller pieces, so that the first frame lays out
+ * about two views of text (a fresh window's first layout is the slowest) and the rest follows.
+ */
+const OPENING_PIECE_CHARS = 8_000;
 
 /** What an empty section holds of its file: the file's anchor, when its HTML starts with it. */
 function sectionHead(file: SectionFile): string {
@@ -141,7 +146,7 @@ export class BookSections {
       this.fillAll();
       return;
     }
-    this.fill(this.indicesInView(), "piece");
+    this.fill(this.indicesInView(), "piece", OPENING_PIECE_CHARS);
     const watch = (
       margin: string,
       note: (index: number, inside: boolean) => void,
@@ -251,12 +256,17 @@ export class BookSections {
   }
 
   /**
-   * Puts the files' contents in, whole or (`piece`) the next piece of each. A section that starts
-   * above the view changes the position of everything after it, so the scroll offset moves by its
-   * change in height and the reader's text stays where it was (the engine keeps no scroll anchor
-   * of its own here).
+   * Puts the files' contents in, whole or (`piece`) the next piece of each (pieces of about
+   * `pieceChars` characters, cut when a file first goes in). A section that starts above the view
+   * changes the position of everything after it, so the scroll offset moves by its change in
+   * height and the reader's text stays where it was (the engine keeps no scroll anchor of its own
+   * here).
    */
-  private fill(indices: readonly number[], amount: "whole" | "piece" = "whole"): void {
+  private fill(
+    indices: readonly number[],
+    amount: "whole" | "piece" = "whole",
+    pieceChars = PIECE_CHARS,
+  ): void {
     const todo = indices.filter((index) => !this.isFilled(index));
     if (todo.length === 0) return;
     const started = performance.now();
@@ -266,7 +276,7 @@ export class BookSections {
     );
     for (const index of todo) {
       const section = this.sections[index] as HTMLElement;
-      const pieces = this.rest.get(index) ?? htmlPieces(this.files[index]?.html ?? "", PIECE_CHARS);
+      const pieces = this.rest.get(index) ?? htmlPieces(this.files[index]?.html ?? "", pieceChars);
       const html = amount === "whole" ? pieces.join("") : (pieces[0] ?? "");
       if (amount === "piece" && pieces.length > 1) this.rest.set(index, pieces.slice(1));
       else this.rest.delete(index);

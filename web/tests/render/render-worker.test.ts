@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { MarkdownFile } from "../../src/api/types";
 import { highlightCache } from "../../src/render/highlight";
 import * as markdown from "../../src/render/markdown";
-import { answerParseRequest, warmRenderer } from "../../src/render/render-protocol";
+import { answerRequest, warmRenderer } from "../../src/render/render-protocol";
 import { clearRenderedFiles, renderFiles, useRenderWorker } from "../../src/render/render-files";
 import { startRenderWorker, type WorkerLike } from "../../src/render/render-worker-client";
 import { MARKDOWN_CASES, generateMarkdown } from "./fixtures/markdown-corpus";
@@ -19,7 +19,10 @@ class FakeWorker implements WorkerLike {
   onmessage: ((event: MessageEvent) => void) | null = null;
   onerror: ((event: ErrorEvent) => void) | null = null;
   onmessageerror: ((event: MessageEvent) => void) | null = null;
+  /** Names of the files sent to be parsed. */
   readonly sent: string[] = [];
+  /** Files whose code was sent to be highlighted. */
+  highlighted = 0;
   answered = 0;
   terminated = false;
 
@@ -30,7 +33,8 @@ class FakeWorker implements WorkerLike {
 
   postMessage(message: Parameters<WorkerLike["postMessage"]>[0]): void {
     const request = structuredClone(message);
-    this.sent.push(request.name);
+    if (request.kind === "parse") this.sent.push(request.name);
+    else this.highlighted += 1;
     // A delay above zero, so these are not counted as the renderer's pauses.
     const schedule = (reply: () => void) =>
       this.answer === "later" ? setTimeout(reply, 1) : queueMicrotask(reply);
@@ -41,7 +45,7 @@ class FakeWorker implements WorkerLike {
         return;
       }
       this.answered += 1;
-      const reply = structuredClone(answerParseRequest(request));
+      const reply = structuredClone(answerRequest(request));
       this.onmessage?.(new MessageEvent("message", { data: reply }));
     });
   }
@@ -137,6 +141,33 @@ describe("rendering in the worker", () => {
     ]);
   });
 
+  it.each([
+    ["small files: one batch", 0, 5],
+    ["a long first file: that file alone", 20_000, 1],
+  ])(
+    "hands the book over once parsed, with the opening files' code highlighted (%s)",
+    async (_, firstLength, opening) => {
+      const files = numberedFiles(8).map((file, i) => ({
+        ...file,
+        content: `${file.content}\n\n${"x".repeat(i === 0 ? firstLength : 0)}\n\n${fence("", `let f${i} = ${i};`)}`,
+      }));
+      const fake = new FakeWorker();
+      useRenderWorker(fake);
+      const rendered = await renderFiles(files);
+      // The opening files' code has come back, and the worker has just been given the next file's.
+      expect(fake.highlighted).toBe(opening + 1);
+      // The last file is read before the worker gets to it: the page highlights it itself.
+      const last = rendered[7]!.html;
+      await vi.waitFor(() => expect(fake.answered).toBe(8 + 7));
+      useRenderWorker(null);
+      clearRenderedFiles();
+      const here = await renderFiles(files);
+      expect([...rendered.slice(0, 7).map((file) => file.html), last]).toEqual(
+        here.map((file) => file.html),
+      );
+    },
+  );
+
   it("sends no file that is already rendered", async () => {
     const files = book().slice(0, 6);
     useRenderWorker(new FakeWorker());
@@ -219,7 +250,14 @@ describe("the worker's side", () => {
     vi.spyOn(markdown, "parseMarkdown").mockImplementation(() => {
       throw new TypeError("bad token");
     });
-    expect(answerParseRequest({ id: 4, name: "a.md", content: "x" })).toEqual({
+    const request = {
+      id: 4,
+      kind: "parse",
+      name: "a.md",
+      content: "x",
+      highlighting: "later",
+    } as const;
+    expect(answerRequest(request)).toEqual({
       id: 4,
       ok: false,
       error: "bad token",
