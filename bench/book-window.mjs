@@ -90,7 +90,8 @@ function pssMiB(pids) {
   return kib / 1024;
 }
 
-// Installed once in the page: times the md_read_folder request and its reply, watches the
+// Installed once in the page: times the flow from its start (the reload event) and its
+// md_read_folder request and reply, watches the
 // progress line and the main thread (a 10 ms timer's longest gap), and notes when the book is
 // in the article, laid out and painted.
 const INSTRUMENT = `
@@ -100,7 +101,7 @@ const INSTRUMENT = `
   handler.postMessage = (message) => {
     const reply = post(message);
     if (message.name !== "md_read_folder") return reply;
-    const run = { request: performance.now(), progress: [], stall: 0, expected: bench.expected };
+    const run = { opened: bench.opened, request: performance.now(), progress: [], stall: 0, expected: bench.expected };
     bench.current = run;
     bench.runs.push(run);
     return reply.then((value) => {
@@ -144,6 +145,7 @@ const OPEN = `
   window.__bench.current = undefined;
   window.__bench.expected = arguments[0];
   performance.clearMeasures();
+  window.__bench.opened = performance.now();
   window.__qmDispatch("menu:reload", "null");
   return true;`;
 
@@ -159,7 +161,8 @@ const RESULT = `
   let previous = run.reply;
   for (const [time] of run.progress) { gap = Math.max(gap, time - previous); previous = time; }
   return {
-    total: run.shown - run.request,
+    total: run.shown - run.opened,
+    beforeRead: run.request - run.opened,
     reply: run.reply - run.request,
     afterReply: run.inserted - run.reply,
     layout: run.shown - run.inserted,

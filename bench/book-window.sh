@@ -2,10 +2,10 @@
 # Times big books in the real viewer window (bench/book-window.mjs drives it through
 # WebKitWebDriver): a synthetic 10 MiB book of 200 files (nine code fences in ten name their
 # language) and a code-heavy 2.5 MB book of 100 files. For each, opening and then reloading the
-# folder: time from the md_read_folder request to the book shown, split by stage, the longest
-# main-thread stall and gap between progress updates, the scroll-spy update cost, the time to
-# draw the diagrams near the view, stalls while reading, the cost of a font change and the web
-# process's memory (PSS).
+# folder: time from the reload event (the md_read_folder request follows) to the book shown,
+# split by stage, the longest main-thread stall and gap between progress updates, the
+# scroll-spy update cost, the time to draw the diagrams near the view, stalls while reading,
+# the cost of a font change and the web process's memory (PSS).
 #
 #   bench/book-window.sh [build dir | quillmere executable]     (default: build)
 #
@@ -51,14 +51,15 @@ const rows = readFileSync(process.argv[2], "utf8").trim().split("\n").map((line)
 const ms = (value) => (value === undefined ? "-" : `${Math.round(value)}`);
 const stageNames = ["parse", "highlight", "wait", "sanitize", "render", "insert", "layout"];
 console.log(`\nbook window, ${new Date().toISOString()} (load ${readFileSync("/proc/loadavg", "utf8").split(" ")[0]})`);
-console.log("all times in ms; read = md_read_folder in the native side alone (folder-read benchmark), transfer = reply - read;");
+console.log("all times in ms from the reload event; before read = until the md_read_folder request (the page waits for its render worker to start);");
+console.log("read = md_read_folder in the native side alone (folder-read benchmark), transfer = reply - read;");
 console.log("parse and highlight run in the render worker where it runs (parse excludes highlight), wait = the page waiting for it;");
 console.log("render = the whole renderFiles call with its pauses; layout = the first layout after insert, with the files in view put in");
-const head = ["book", "run", "total", "reply", "read", "transfer", "after reply", ...stageNames, "stall", "progress gap", "diagrams", "diagram stall", "PSS MiB", "peak MiB"];
+const head = ["book", "run", "total", "before read", "reply", "read", "transfer", "after reply", ...stageNames, "stall", "progress gap", "diagrams", "diagram stall", "PSS MiB", "peak MiB"];
 console.log(head.join(" | "));
 for (const row of rows) {
   console.log([
-    row.label, row.kind, ms(row.total), ms(row.reply), ms(row.native),
+    row.label, row.kind, ms(row.total), ms(row.beforeRead), ms(row.reply), ms(row.native),
     ms(row.native === undefined ? undefined : row.reply - row.native), ms(row.afterReply),
     ...stageNames.map((name) => ms(row.stages[name])), ms(row.stall),
     ms(row.progressGap), ms(row.diagramsMs), ms(row.diagramStall), ms(row.pssMiB), ms(row.peakPssMiB),

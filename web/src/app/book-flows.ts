@@ -25,8 +25,12 @@ export interface BookFlowDeps {
   store: Pick<UiStore, "book" | "settings" | "saveSettingsRemote">;
   api: () => Pick<NativeApi, "selectFolder" | "readFolder" | "readManual">;
   renderFiles: RenderFiles;
-  /** Called when a flow begins, before anything is read: the renderer may get ready meanwhile. */
-  prepareRendering?: () => void;
+  /**
+   * Called when a flow begins, before anything is read, so that the renderer gets ready meanwhile.
+   * A flow that reads without asking the user first waits until it settles (the renderer bounds
+   * the wait).
+   */
+  prepareRendering?: () => Promise<void> | void;
   print: () => void;
 }
 
@@ -57,11 +61,15 @@ export function createBookFlows(deps: BookFlowDeps): BookFlows {
   let claimedTicket = 0;
   let running = 0;
 
-  function begin(): number {
-    deps.prepareRendering?.();
+  function begin(): { ticket: number; ready: Promise<void> } {
+    // A renderer that fails to get ready renders on the page; the flow goes on either way.
+    const ready = Promise.resolve(deps.prepareRendering?.()).then(
+      () => undefined,
+      () => undefined,
+    );
     running += 1;
     book.loading = true;
-    return ++lastTicket;
+    return { ticket: ++lastTicket, ready };
   }
 
   function end(): void {
@@ -96,10 +104,10 @@ export function createBookFlows(deps: BookFlowDeps): BookFlows {
   }
 
   /** Runs one flow between begin and end; a failure inside rendering ends it quietly. */
-  async function run(flow: (ticket: number) => Promise<void>): Promise<void> {
-    const ticket = begin();
+  async function run(flow: (ticket: number, ready: Promise<void>) => Promise<void>): Promise<void> {
+    const { ticket, ready } = begin();
     try {
-      await flow(ticket);
+      await flow(ticket, ready);
     } catch (failure) {
       console.error("showing the book failed", failure);
     } finally {
@@ -130,7 +138,8 @@ export function createBookFlows(deps: BookFlowDeps): BookFlows {
     });
 
   const openManual = (): Promise<void> =>
-    run(async (ticket) => {
+    run(async (ticket, ready) => {
+      await ready;
       const result = await deps.api().readManual();
       if (!result.ok) return showError(ticket, failureText(result, MANUAL_FAILED));
       await show(ticket, {
@@ -148,8 +157,9 @@ export function createBookFlows(deps: BookFlowDeps): BookFlows {
       void openFolder();
       return;
     }
-    await run(async (ticket) => {
+    await run(async (ticket, ready) => {
       book.error = "";
+      await ready;
       const result = await deps.api().readFolder(folder);
       if (!result.ok) return showError(ticket, failureText(result, LOAD_FAILED));
       await show(ticket, result);
@@ -157,8 +167,9 @@ export function createBookFlows(deps: BookFlowDeps): BookFlows {
   };
 
   const reopenFolder = (folder: string): Promise<void> =>
-    run(async (ticket) => {
+    run(async (ticket, ready) => {
       // A failed reopening at start shows nothing: the view stays empty.
+      await ready;
       const result = await deps.api().readFolder(folder);
       if (result.ok) await show(ticket, result);
     });

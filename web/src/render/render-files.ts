@@ -168,9 +168,25 @@ function finishFile(parsed: ParsedFile): RenderedParts {
 // compete for the cores too).
 let worker: RenderWorkerClient | null | undefined;
 
-/** Starts the render worker unless it has been started already. */
-export function prepareRendering(): void {
+/**
+ * The longest a flow waits for the worker to start before it reads a folder. The engine loads a
+ * worker's script through the page's thread, which the reply of a large folder then holds for a
+ * good while: a worker started together with the read would start only after the reply. Started
+ * first, it loads while the folder is read and warms up while the reply comes in.
+ */
+const START_WAIT_MS = 400;
+
+/**
+ * Starts the render worker unless it has been started already. Settles once it runs, at the
+ * latest after `START_WAIT_MS`, or at once where there is none.
+ */
+export function prepareRendering(): Promise<void> {
   if (worker === undefined) worker = startRenderWorker();
+  if (!worker) return Promise.resolve();
+  return Promise.race([
+    worker.started,
+    new Promise<void>((resolve) => setTimeout(resolve, START_WAIT_MS)),
+  ]);
 }
 
 /** Renders with `next` as the render worker from now on, or without a worker when null (tests). */
@@ -273,7 +289,7 @@ export async function renderFiles<F extends MarkdownFile>(
 ): Promise<(F & RenderedFile)[]> {
   const started = performance.now();
   const total = files.length;
-  prepareRendering();
+  void prepareRendering();
   highlightRound += 1;
   const round = highlightRound;
   const ahead = worker?.alive ? new WorkAhead(worker, files) : null;

@@ -27,6 +27,14 @@ function answer(request: WorkerRequest): WorkerReply {
   return { id: request.id, ok: true, boxes, highlightMs: performance.now() - started };
 }
 
+/** What the worker says once, as soon as its script runs: it can take requests from now on. */
+export interface WorkerReady {
+  ready: true;
+}
+
+/** Every message the worker sends. */
+export type WorkerMessage = WorkerReply | WorkerReady;
+
 /** The worker's answer to one request. Never throws: a failure is the reply. */
 export function answerRequest(request: WorkerRequest): WorkerReply {
   try {

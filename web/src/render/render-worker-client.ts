@@ -3,7 +3,7 @@
 // with null, which tells the caller to parse the file on the page instead.
 import type { PendingBoxes } from "./code-boxes";
 import type { Highlighting } from "./parse-file";
-import type { WorkerReply, WorkerRequest } from "./render-protocol";
+import type { WorkerMessage, WorkerReply, WorkerRequest } from "./render-protocol";
 
 /** What the client needs of a worker (a real Worker, or a stand-in in tests). */
 export interface WorkerLike {
@@ -22,10 +22,17 @@ export class RenderWorkerClient {
   private worker: WorkerLike | null;
   private nextId = 0;
   private readonly waiting = new Map<number, (outcome: WorkerOutcome) => void>();
+  private markStarted: () => void = () => {};
+  /** Settles once the worker's script runs, or once the worker has failed. */
+  readonly started = new Promise<void>((resolve) => (this.markStarted = resolve));
 
   constructor(worker: WorkerLike) {
     this.worker = worker;
-    worker.onmessage = (event) => this.answer(event.data as WorkerReply);
+    worker.onmessage = (event) => {
+      const message = event.data as WorkerMessage;
+      if ("ready" in message) this.markStarted();
+      else this.answer(message);
+    };
     // A script that did not load, an error nothing caught, a reply that could not be read: the
     // worker is not trusted with anything more.
     worker.onerror = () => this.lose();
@@ -70,6 +77,7 @@ export class RenderWorkerClient {
   }
 
   private lose(): void {
+    this.markStarted();
     this.worker?.terminate();
     this.worker = null;
     const waiting = [...this.waiting.values()];

@@ -1,15 +1,21 @@
 // The render worker: parses Markdown and highlights code away from the page's main thread, so
 // that the page stays responsive while a book renders, and highlights the code of a book already
 // shown. The highlighter's cache lives here for the page's life.
-import { answerRequest, type WorkerRequest, warmRenderer } from "./render-protocol";
+import {
+  answerRequest,
+  type WorkerMessage,
+  type WorkerRequest,
+  warmRenderer,
+} from "./render-protocol";
 
 interface WorkerScope {
   onmessage: ((event: MessageEvent<WorkerRequest>) => void) | null;
-  postMessage(message: unknown): void;
+  postMessage(message: WorkerMessage): void;
 }
 
 const scope = self as unknown as WorkerScope;
 scope.onmessage = (event) => scope.postMessage(answerRequest(event.data));
+scope.postMessage({ ready: true });
 // The worker starts when the page begins to open a book, while the folder is picked and read;
 // requests that come in meanwhile wait for the warm-up, which is work the first book would do anyway.
 warmRenderer();

@@ -121,18 +121,37 @@ describe("openFolder", () => {
     expect(store.book.progress).toEqual({ done: 12, total: 12 });
   });
 
-  it("lets the renderer get ready before the folder is picked and read", async () => {
+  it.each([
+    ["picks a folder without waiting for it", "openFolder", ["prepare", "pick", "read", "ready"]],
+    ["reloads once it is ready", "reloadFolder", ["prepare", "ready", "read"]],
+    ["reopens once it is ready", "reopenFolder", ["prepare", "ready", "read"]],
+    ["reads the manual once it is ready", "openManual", ["prepare", "ready", "manual"]],
+    ["goes on when it fails to get ready", "reloadFolder", ["prepare", "read"]],
+  ] as const)("lets the renderer get ready first, and %s", async (_case, flow, expected) => {
     const order: string[] = [];
     shell.services.pick_folder = () => (order.push("pick"), "/books/guide");
     shell.commands.md_read_folder = () => (order.push("read"), folder("/books/guide", ["a.md"]));
-    await createBookFlows({
+    shell.commands.md_read_manual = () => (order.push("manual"), folder("docs", ["a.md"]));
+    store.settings.lastFolder = "/books/guide";
+    const fails = !(expected as readonly string[]).includes("ready");
+    const flows = createBookFlows({
       store,
       api: createApi,
       renderFiles: render,
-      prepareRendering: () => order.push("prepare"),
+      prepareRendering: () => {
+        order.push("prepare");
+        return new Promise<void>((resolve, reject) =>
+          setTimeout(
+            () => (fails ? reject(new Error("no worker")) : (order.push("ready"), resolve())),
+            20,
+          ),
+        );
+      },
       print: () => shell.print(),
-    }).openFolder();
-    expect(order).toEqual(["prepare", "pick", "read"]);
+    });
+    await (flow === "reopenFolder" ? flows.reopenFolder("/books/guide") : flows[flow]());
+    await new Promise((resolve) => setTimeout(resolve, 30));
+    expect(order).toEqual(expected);
   });
 
   it("clears an earlier error when the picker is cancelled, and changes nothing else", async () => {
