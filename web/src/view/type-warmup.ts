@@ -4,39 +4,51 @@
 // sidebar's own styles instead while the folder is being read, once per page: one kind of text
 // per task, as the whole sample at once held the page for over 400 ms in a fresh window.
 
-/** Each sample sits in an element of the first class, as in the page. */
-const SIDEBAR_SAMPLE: [string, string] = [
+const nav = (html: string): [string, string] => [
   "qm-sidebar",
-  '<nav class="qm-nav"><div class="qm-nav-file"><button type="button" class="qm-nav-filebtn">' +
-    '<span class="qm-nav-filename">1-はじめに Guide.md</span></button><ul class="qm-nav-headings">' +
-    '<li class="qm-nav-h qm-nav-h1"><button type="button">見出し Title</button></li>' +
-    '<li class="qm-nav-h qm-nav-h2"><button type="button">節 Section</button></li>' +
-    '<li class="qm-nav-h qm-nav-h3"><button type="button">項 Part</button></li></ul></div></nav>',
+  `<nav class="qm-nav"><div class="qm-nav-file">${html}</div></nav>`,
+];
+const navHeading = (level: number, text: string): [string, string] =>
+  nav(
+    `<ul class="qm-nav-headings"><li class="qm-nav-h qm-nav-h${level}">` +
+      `<button type="button">${text}</button></li></ul>`,
+  );
+const book = (html: string): [string, string] => [
+  "qm-book",
+  `<article class="qm-book-inner"><section class="qm-file">${html}</section></article>`,
 ];
 
-const BOOK_SAMPLES = [
-  '<h1 class="qm-heading qm-h1">Title 見出し</h1>',
-  '<h2 class="qm-heading qm-h2">Section 節</h2><h3 class="qm-heading qm-h3">Part 項</h3>',
-  '<h4 class="qm-heading qm-h4">Note 注</h4>',
-  "<p>Text and more text</p>",
-  "<p><strong>bold</strong></p>",
-  "<p><em>italic</em></p>",
-  '<p><code>code</code> <a class="qm-link" href="#x">link</a></p>',
-  "<p>日本語の本文、カタカナ、ひらがな。<strong>太字</strong></p>",
-  "<ul><li>item 項目</li></ul><ol><li>one</li></ol><blockquote><p>quote 引用</p></blockquote>",
-  '<div class="qm-table-wrap"><table class="qm-table"><thead><tr><th>a</th></tr></thead>' +
-    "<tbody><tr><td>表 b</td></tr></tbody></table></div>",
-  '<div class="qm-code-wrap"><div class="qm-code-lang">js</div><pre class="qm-pre">' +
-    '<code class="hljs"><span class="hljs-keyword">const</span> a = <span class="hljs-string">' +
-    '"文字"</span>; <span class="hljs-comment">// note</span></code></pre></div>',
-];
-
+/**
+ * Each sample is an element of the first class holding the second, as in the page; one font at
+ * one size each, as far as it goes (a new one took 40-130 ms in a fresh window).
+ */
 const SAMPLES: [string, string][] = [
-  SIDEBAR_SAMPLE,
-  ...BOOK_SAMPLES.map((html): [string, string] => [
-    "qm-book",
-    `<article class="qm-book-inner"><section class="qm-file">${html}</section></article>`,
-  ]),
+  nav(
+    '<button type="button" class="qm-nav-filebtn"><span class="qm-nav-filename">1-はじめに Guide.md</span></button>',
+  ),
+  navHeading(1, "見出し Title"),
+  navHeading(2, "節 Section"),
+  navHeading(3, "項 Part"),
+  book('<h1 class="qm-heading qm-h1">Title 見出し</h1>'),
+  book('<h2 class="qm-heading qm-h2">Section 節</h2>'),
+  book('<h3 class="qm-heading qm-h3">Part 項</h3>'),
+  book('<h4 class="qm-heading qm-h4">Note 注</h4>'),
+  book("<p>Text and more text, 日本語の本文、カタカナ、ひらがな。</p>"),
+  book("<p><strong>bold 太字</strong></p>"),
+  book("<p><em>italic</em></p>"),
+  book('<p><code>code</code> <a class="qm-link" href="#x">link</a></p>'),
+  book(
+    "<ul><li>item 項目</li></ul><ol><li>one</li></ol><blockquote><p>quote 引用</p></blockquote>",
+  ),
+  book(
+    '<div class="qm-table-wrap"><table class="qm-table"><thead><tr><th>a</th></tr></thead>' +
+      "<tbody><tr><td>表 b</td></tr></tbody></table></div>",
+  ),
+  book(
+    '<div class="qm-code-wrap"><div class="qm-code-lang">js</div><pre class="qm-pre">' +
+      '<code class="hljs"><span class="hljs-keyword">const</span> a = <span class="hljs-string">' +
+      '"文字"</span>; <span class="hljs-comment">// note</span></code></pre></div>',
+  ),
 ];
 
 let warmed = false;
