@@ -294,21 +294,25 @@ export async function renderFiles<F extends MarkdownFile>(
   const round = highlightRound;
   const ahead = worker?.alive ? new WorkAhead(worker, files) : null;
   const parts = new Array<RenderedParts>(total);
+  // The opening files' code goes to the worker as soon as each is parsed, so that it is highlighted
+  // while the later files are parsed.
+  const opening: Promise<void>[] = [];
+  let openingChars = 0;
   for (let i = 0; i < total; i += 1) {
-    parts[i] = ahead === null ? renderParts(files[i] as F) : await ahead.render(i);
+    const part = ahead === null ? renderParts(files[i] as F) : await ahead.render(i);
+    parts[i] = part;
+    if (i === opening.length && i < RENDER_BATCH_SIZE && openingChars < OPENING_CHARS) {
+      openingChars += part.html.size;
+      opening.push(highlightInWorker([part], round));
+    }
     const done = i + 1;
     if (done % RENDER_BATCH_SIZE === 0 && done < total) {
       onProgress?.(done, total);
       await nextTask();
     }
   }
-  let opening = 0;
-  for (let chars = 0; opening < Math.min(total, RENDER_BATCH_SIZE) && chars < OPENING_CHARS;) {
-    chars += (parts[opening] as RenderedParts).html.size;
-    opening += 1;
-  }
-  await highlightInWorker(parts.slice(0, opening), round);
-  void highlightInWorker(parts.slice(opening), round);
+  await Promise.all(opening);
+  void highlightInWorker(parts.slice(opening.length), round);
   const rendered = files.map((file, i) => withParts(file, parts[i] as RenderedParts));
   addStageTime("render", performance.now() - started);
   publishStageTimes();
