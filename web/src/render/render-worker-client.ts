@@ -17,11 +17,19 @@ export interface WorkerLike {
 /** The worker's reply, or null when the work must be done on the page. */
 export type WorkerOutcome = WorkerReply | null;
 
+/**
+ * How long the worker may stay silent while requests wait before it counts as failed. It answers
+ * one request after another, each within a second or so even for a large file; a worker that
+ * says nothing for this long is stuck, and the page takes over rather than wait forever.
+ */
+export const SILENCE_LIMIT_MS = 20_000;
+
 /** Talks to one render worker for the page's life, or until the worker fails. */
 export class RenderWorkerClient {
   private worker: WorkerLike | null;
   private nextId = 0;
   private readonly waiting = new Map<number, (outcome: WorkerOutcome) => void>();
+  private watchdog: ReturnType<typeof setTimeout> | undefined;
   private markStarted: () => void = () => {};
   /** Settles once the worker's script runs, or once the worker has failed. */
   readonly started = new Promise<void>((resolve) => (this.markStarted = resolve));
@@ -61,6 +69,8 @@ export class RenderWorkerClient {
     this.nextId += 1;
     return new Promise((resolve) => {
       this.waiting.set(id, resolve);
+      // A watch already running keeps its time: the worker is still on earlier requests.
+      if (this.watchdog === undefined) this.watch();
       try {
         worker.postMessage(request(id));
       } catch {
@@ -69,14 +79,24 @@ export class RenderWorkerClient {
     });
   }
 
+  /** Counts the worker's silence from now while requests wait. */
+  private watch(): void {
+    clearTimeout(this.watchdog);
+    this.watchdog =
+      this.waiting.size > 0 ? setTimeout(() => this.lose(), SILENCE_LIMIT_MS) : undefined;
+  }
+
   private answer(reply: WorkerReply): void {
     const resolve = this.waiting.get(reply.id);
     if (resolve === undefined) return;
     this.waiting.delete(reply.id);
+    this.watch();
     resolve(reply);
   }
 
   private lose(): void {
+    clearTimeout(this.watchdog);
+    this.watchdog = undefined;
     this.markStarted();
     this.worker?.terminate();
     this.worker = null;

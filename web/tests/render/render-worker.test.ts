@@ -6,7 +6,11 @@ import { highlightCache } from "../../src/render/highlight";
 import * as markdown from "../../src/render/markdown";
 import { answerRequest, warmRenderer } from "../../src/render/render-protocol";
 import { clearRenderedFiles, renderFiles, useRenderWorker } from "../../src/render/render-files";
-import { startRenderWorker, type WorkerLike } from "../../src/render/render-worker-client";
+import {
+  SILENCE_LIMIT_MS,
+  startRenderWorker,
+  type WorkerLike,
+} from "../../src/render/render-worker-client";
 import { MARKDOWN_CASES, generateMarkdown } from "./fixtures/markdown-corpus";
 
 /**
@@ -28,7 +32,7 @@ class FakeWorker implements WorkerLike {
 
   constructor(
     private readonly dieAfter = Infinity,
-    private readonly answer: "later" | "at once" = "later",
+    private readonly answer: "later" | "at once" | "never" = "later",
   ) {}
 
   postMessage(message: Parameters<WorkerLike["postMessage"]>[0]): void {
@@ -38,6 +42,7 @@ class FakeWorker implements WorkerLike {
     // A delay above zero, so these are not counted as the renderer's pauses.
     const schedule = (reply: () => void) =>
       this.answer === "later" ? setTimeout(reply, 1) : queueMicrotask(reply);
+    if (this.answer === "never") return;
     schedule(() => {
       if (this.terminated) return;
       if (this.answered >= this.dieAfter) {
@@ -227,6 +232,26 @@ describe("rendering in the worker", () => {
     },
     30_000,
   );
+});
+
+describe("a worker that stops answering", () => {
+  it("is given up after a long silence, and the page renders instead", async () => {
+    vi.useFakeTimers();
+    const files = numberedFiles(7);
+    const silent = new FakeWorker(Infinity, "never");
+    useRenderWorker(silent);
+    const rendering = renderFiles(files);
+    await vi.advanceTimersByTimeAsync(SILENCE_LIMIT_MS - 1);
+    expect(silent.terminated).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    await vi.runAllTimersAsync();
+    const rendered = await rendering;
+    vi.useRealTimers();
+    expect(silent.terminated).toBe(true);
+    useRenderWorker(null);
+    clearRenderedFiles();
+    expect(rendered).toEqual(await renderFiles(files));
+  });
 });
 
 describe("starting the worker", () => {
