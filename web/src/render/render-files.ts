@@ -253,6 +253,14 @@ class WorkAhead<F extends MarkdownFile> {
 
 const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
+/** renderFiles calls under way. */
+let rendering = 0;
+
+/** True while a book is being rendered. */
+export function isRendering(): boolean {
+  return rendering > 0;
+}
+
 /**
  * The files at the start of a book whose code is highlighted before the book is handed over: up
  * to this many characters of HTML (the view it opens with, and the margin below it where files
@@ -284,6 +292,19 @@ async function highlightInWorker(parts: readonly RenderedParts[], round: number)
  * A file that fails to render fails the whole call.
  */
 export async function renderFiles<F extends MarkdownFile>(
+  files: readonly F[],
+  onProgress?: ProgressCallback,
+): Promise<(F & RenderedFile)[]> {
+  rendering += 1;
+  try {
+    return await renderAll(files, onProgress);
+  } finally {
+    rendering -= 1;
+  }
+}
+
+/** renderFiles, while it counts as under way. */
+async function renderAll<F extends MarkdownFile>(
   files: readonly F[],
   onProgress?: ProgressCallback,
 ): Promise<(F & RenderedFile)[]> {

@@ -1,8 +1,10 @@
 // The first time the engine lays text out in a font at a size, it loads and prepares that font; in
 // a fresh window that made the first file shown take several hundred milliseconds longer, all of it
 // while the reader waits for the book. The page lays out hidden samples in the book's and the
-// sidebar's own styles instead while the folder is being read, once per page: one kind of text
-// per task, as the whole sample at once held the page for over 400 ms in a fresh window.
+// sidebar's own styles instead while the folder is being read: one kind of text per task, as the
+// whole sample at once held the page for over 400 ms in a fresh window. Once the book is being
+// rendered the samples wait for the next flow: laid out between the renderer's batches they
+// held up a book opened at start-up by some 400 ms.
 
 const nav = (html: string): [string, string] => [
   "qm-sidebar",
@@ -20,23 +22,24 @@ const book = (html: string): [string, string] => [
 
 /**
  * Each sample is an element of the first class holding the second, as in the page; one font at
- * one size each, as far as it goes (a new one took 40-130 ms in a fresh window).
+ * one size each, as far as it goes (a new one took 30-70 ms in a fresh window). Most used first:
+ * how many are warmed before a book is shown depends on how long its folder takes to read.
  */
 const SAMPLES: [string, string][] = [
+  book("<p>Text and more text, 日本語の本文、カタカナ、ひらがな。</p>"),
+  book('<h1 class="qm-heading qm-h1">Title 見出し</h1>'),
+  book(
+    '<div class="qm-code-wrap"><div class="qm-code-lang">js</div><pre class="qm-pre">' +
+      '<code class="hljs"><span class="hljs-keyword">const</span> a = <span class="hljs-string">' +
+      '"文字"</span>; <span class="hljs-comment">// note</span></code></pre></div>',
+  ),
   nav(
     '<button type="button" class="qm-nav-filebtn"><span class="qm-nav-filename">1-はじめに Guide.md</span></button>',
   ),
-  navHeading(1, "見出し Title"),
-  navHeading(2, "節 Section"),
-  navHeading(3, "項 Part"),
-  book('<h1 class="qm-heading qm-h1">Title 見出し</h1>'),
   book('<h2 class="qm-heading qm-h2">Section 節</h2>'),
-  book('<h3 class="qm-heading qm-h3">Part 項</h3>'),
-  book('<h4 class="qm-heading qm-h4">Note 注</h4>'),
-  book("<p>Text and more text, 日本語の本文、カタカナ、ひらがな。</p>"),
-  book("<p><strong>bold 太字</strong></p>"),
-  book("<p><em>italic</em></p>"),
   book('<p><code>code</code> <a class="qm-link" href="#x">link</a></p>'),
+  book("<p><strong>bold 太字</strong></p>"),
+  book('<h3 class="qm-heading qm-h3">Part 項</h3>'),
   book(
     "<ul><li>item 項目</li></ul><ol><li>one</li></ol><blockquote><p>quote 引用</p></blockquote>",
   ),
@@ -44,35 +47,49 @@ const SAMPLES: [string, string][] = [
     '<div class="qm-table-wrap"><table class="qm-table"><thead><tr><th>a</th></tr></thead>' +
       "<tbody><tr><td>表 b</td></tr></tbody></table></div>",
   ),
-  book(
-    '<div class="qm-code-wrap"><div class="qm-code-lang">js</div><pre class="qm-pre">' +
-      '<code class="hljs"><span class="hljs-keyword">const</span> a = <span class="hljs-string">' +
-      '"文字"</span>; <span class="hljs-comment">// note</span></code></pre></div>',
-  ),
+  navHeading(1, "見出し Title"),
+  navHeading(2, "節 Section"),
+  navHeading(3, "項 Part"),
+  book("<p><em>italic</em></p>"),
+  book('<h4 class="qm-heading qm-h4">Note 注</h4>'),
 ];
 
-let warmed = false;
+/** The next sample to lay out; each is laid out once per page. */
+let next = 0;
+let warming = false;
 
 const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 /**
- * Lays out hidden samples of the book's and the sidebar's text styles once, one per task, so that later layouts
- * find the fonts ready; settles when all are done.
+ * Lays out hidden samples of the book's and the sidebar's text styles, one per task, so that
+ * later layouts find the fonts ready. Stops as soon as `busy` says the page has other work (a book
+ * to render: a step taken then would hold that up); a later call goes on from there. Settles when
+ * it stops or all samples are done.
  */
-export async function warmTypography(doc: Document = document): Promise<void> {
-  if (warmed) return;
-  warmed = true;
-  for (const [className, html] of SAMPLES) {
-    await nextTask();
-    const box = doc.createElement("div");
-    box.className = className;
-    box.setAttribute("aria-hidden", "true");
-    box.setAttribute("data-no-print", "");
-    box.style.cssText =
-      "position: fixed; left: -10000px; top: 0; width: 800px; height: auto; pointer-events: none";
-    box.innerHTML = html;
-    doc.body.append(box);
-    void box.offsetHeight;
-    box.remove();
+export async function warmTypography(
+  busy: () => boolean = () => false,
+  doc: Document = document,
+): Promise<void> {
+  if (warming) return;
+  warming = true;
+  try {
+    while (next < SAMPLES.length) {
+      await nextTask();
+      if (busy()) return;
+      const [className, html] = SAMPLES[next] as [string, string];
+      next += 1;
+      const box = doc.createElement("div");
+      box.className = className;
+      box.setAttribute("aria-hidden", "true");
+      box.setAttribute("data-no-print", "");
+      box.style.cssText =
+        "position: fixed; left: -10000px; top: 0; width: 800px; height: auto; pointer-events: none";
+      box.innerHTML = html;
+      doc.body.append(box);
+      void box.offsetHeight;
+      box.remove();
+    }
+  } finally {
+    warming = false;
   }
 }

@@ -4,7 +4,12 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { computed, reactive } from "vue";
 import { htmlSize } from "../../src/render/lazy-html";
 import * as markdown from "../../src/render/markdown";
-import { clearRenderedFiles, renderFile, renderFiles } from "../../src/render/render-files";
+import {
+  clearRenderedFiles,
+  isRendering,
+  renderFile,
+  renderFiles,
+} from "../../src/render/render-files";
 import type { MarkdownFile } from "../../src/api/types";
 import * as sanitize from "../../src/render/sanitize";
 
@@ -159,6 +164,20 @@ describe("renderFiles", () => {
       "render # File 6",
       "progress 7",
     ]);
+  });
+
+  it("counts as under way from its call until it settles, also when it fails", async () => {
+    const rendering = renderFiles(files(7));
+    expect(isRendering()).toBe(true);
+    await rendering;
+    expect(isRendering()).toBe(false);
+    vi.spyOn(markdown, "parseMarkdown").mockImplementation(() => {
+      throw new Error("bad");
+    });
+    const failing = renderFiles([file("new.md", "x")]);
+    expect(isRendering()).toBe(true);
+    await expect(failing).rejects.toThrow("bad");
+    expect(isRendering()).toBe(false);
   });
 
   it("works without a callback", async () => {
