@@ -85,19 +85,26 @@ export function idNeedle(id: string, match: "exact" | "suffix"): string {
   return match === "exact" ? `id="${attributeText(id)}"` : `${attributeText(id)}"`;
 }
 
+const regExpText = (text: string): string => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+
 /**
- * Text that a file's markup before sanitising must contain if one of its elements has an id that
- * is or ends with `id`: markup written by hand may quote or escape an id in several ways, so only
- * the id's longest stretch without characters that markup writes differently is looked for.
+ * Whether a file's markup before sanitising may hold an element whose id is `id` (exact) or ends
+ * with `id` (suffix): an id attribute with that value, quoted either way or not at all. An id with
+ * characters that markup may write as entities is only looked for by its longest stretch without
+ * them. A file it wrongly names only costs filling it.
  */
-export function draftIdNeedle(id: string): string {
-  return longestPart(id.split(/[&"'<>\s]/));
+export function draftMayHoldId(draft: string, id: string, match: "exact" | "suffix"): boolean {
+  if (/[&"'<>\s]/.test(id)) return draft.includes(longestPart(id.split(/[&"'<>\s]/)));
+  const before = match === "exact" ? "" : "[^\"'\\s>]*";
+  return new RegExp(`\\bid\\s*=\\s*["']?${before}${regExpText(id)}["'\\s/>]`, "i").test(draft);
 }
 
 /** True when `file` may hold an element whose id matches `id` (`match`), by its text alone. */
 function mayHoldId(file: SectionFile, id: string, match: "exact" | "suffix"): boolean {
   const known = knownHtml(file);
-  return known.text.includes(known.sanitised ? idNeedle(id, match) : draftIdNeedle(id));
+  return known.sanitised
+    ? known.text.includes(idNeedle(id, match))
+    : draftMayHoldId(known.text, id, match);
 }
 
 function firstWithId(root: ParentNode, matches: (id: string) => boolean): Element | null {

@@ -5,7 +5,7 @@ import { fileAnchorHtml } from "../../src/render/slug";
 import {
   BookSections,
   EMPTY_MARK,
-  draftIdNeedle,
+  draftMayHoldId,
   idNeedle,
   sectionShells,
 } from "../../src/view/book-sections";
@@ -254,10 +254,10 @@ describe("BookSections", () => {
       ];
       const b = book(rendered as unknown as ReturnType<typeof file>[]);
       expect(sanitised).not.toHaveBeenCalled();
-      // The link's "top" in a makes it a candidate too; c is never looked at.
+      // The link to "#top" in a names no id: a is not filled, and c is never looked at.
       expect(b.view.find("top")?.id).toBe("top");
-      expect(b.filled()).toEqual([true, true, false]);
-      expect(sanitised).toHaveBeenCalledTimes(2);
+      expect(b.filled()).toEqual([false, true, false]);
+      expect(sanitised).toHaveBeenCalledTimes(1);
     });
   });
 
@@ -271,10 +271,15 @@ describe("BookSections", () => {
   });
 
   it.each([
-    ["usage", "usage"],
-    ["--usage", "--usage"],
-    [`say "hi" & more`, "more"],
-  ])("looks for %j in a file's markup before sanitising as %j", (id, needle) => {
-    expect(draftIdNeedle(id)).toBe(needle);
+    ['<h2 id="g--usage">', "g--usage", "exact", true],
+    ["<a id='top'></a>", "top", "exact", true],
+    ["<a ID = top>", "top", "exact", true],
+    ['<a href="#top">top</a> <p id="topmost">', "top", "exact", false],
+    ['<h2 id="g--usage">', "--usage", "suffix", true],
+    ['<h2 id="g--usages">', "--usage", "suffix", false],
+    ['<p title="--usage">', "--usage", "suffix", false],
+    ['<h3 id="a&quot;b">', 'a"b', "exact", true],
+  ] as const)("finds in the markup %j an id %j (%s): %s", (draft, id, match, found) => {
+    expect(draftMayHoldId(draft, id, match)).toBe(found);
   });
 });
