@@ -170,9 +170,9 @@ let worker: RenderWorkerClient | null | undefined;
 
 /**
  * The longest a flow waits for the worker to start before it reads a folder. The engine loads a
- * worker's script through the page's thread, which the reply of a large folder then holds for a
- * good while: a worker started together with the read would start only after the reply. Started
- * first, it loads while the folder is read and warms up while the reply comes in.
+ * worker's script through the page's thread, which is busy while a folder's reply comes in (taking
+ * it in, laying out font samples): a worker started together with the read started only after the
+ * reply. Started first, it loads before the folder is read and warms up while the reply comes in.
  */
 const START_WAIT_MS = 400;
 
