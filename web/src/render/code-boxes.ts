@@ -39,7 +39,8 @@ export interface BoxList {
   trusted: boolean;
 }
 
-const standInMarkup = (nonce: string, index: number): string =>
+/** The stand-in of box `index` (or, in a pattern, of any box) of the file marked by `nonce`. */
+const standInMarkup = (nonce: string, index: number | string): string =>
   `<div class="qm-code-wrap" data-qm-box="${nonce}-${index}"></div>`;
 
 /** How many characters the HTML gains when the boxes replace their stand-ins. */
@@ -112,11 +113,6 @@ export class CodeBoxes {
   pending(): PendingBoxes {
     return { nonce: this.boxes.nonce, sources: this.sources };
   }
-
-  /** `sanitiseWithBoxes` for the boxes collected here. */
-  sanitise(html: string, sanitize: (html: string) => string): string {
-    return sanitiseWithBoxes(html, this.boxes, sanitize);
-  }
 }
 
 /** The boxes of the code blocks in `pending`, each made by `highlight` (`highlightCode`). */
@@ -142,10 +138,8 @@ export function sanitiseWithBoxes(
 ): string {
   const { raw, serialised } = boxes;
   if (raw.length === 0) return sanitize(html);
-  const pattern = new RegExp(
-    `<div class="qm-code-wrap" data-qm-box="${boxes.nonce}-(\\d+)"></div>`,
-    "g",
-  );
+  // The nonce is letters and digits only, so the markup needs no escaping in the pattern.
+  const pattern = new RegExp(standInMarkup(boxes.nonce, "(\\d+)"), "g");
   if (boxes.trusted) {
     const seen = new Array<boolean>(raw.length).fill(false);
     let count = 0;

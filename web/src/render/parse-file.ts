@@ -1,7 +1,7 @@
 // The first half of rendering a file: Markdown to HTML with its heading records and code boxes,
 // before sanitising. It needs no page (no DOM), so it runs in the render worker, or on the page
 // where there is no worker.
-import { type BoxList, CodeBoxes, type PendingBoxes } from "./code-boxes";
+import { type BoxList, CodeBoxes, highlightBoxes, type PendingBoxes } from "./code-boxes";
 import { highlightCode } from "./highlight";
 import { parseMarkdown } from "./markdown";
 import { createRenderer } from "./renderer";
@@ -36,27 +36,26 @@ export function parseFile(
 ): ParsedFile {
   const slug = fileSlug(name);
   const headings: HeadingEntry[] = [];
-  const boxes = new CodeBoxes();
-  let highlightMs = 0;
-  const renderer = createRenderer(slug, headings, new Set(), (code, word) => {
-    if (highlighting === "later") return boxes.later(code, word);
-    const started = performance.now();
-    const box = highlightCode(code, word);
-    highlightMs += performance.now() - started;
-    return boxes.standIn(box, code, word);
-  });
+  const collected = new CodeBoxes();
+  const renderer = createRenderer(slug, headings, new Set(), (code, word) =>
+    collected.later(code, word),
+  );
   const started = performance.now();
   const html = parseMarkdown(content, renderer);
-  const parseMs = performance.now() - started - highlightMs;
-  return highlighting === "later"
-    ? { slug, headings, html, boxes: null, code: boxes.pending(), parseMs, highlightMs }
-    : {
-        slug,
-        headings,
-        html,
-        boxes: boxes.list(),
-        code: { nonce: boxes.list().nonce, sources: [] },
-        parseMs,
-        highlightMs,
-      };
+  const parseMs = performance.now() - started;
+  const code = collected.pending();
+  if (highlighting === "later")
+    return { slug, headings, html, boxes: null, code, parseMs, highlightMs: 0 };
+  const highlighted = performance.now();
+  const boxes = highlightBoxes(code, highlightCode);
+  const highlightMs = performance.now() - highlighted;
+  return {
+    slug,
+    headings,
+    html,
+    boxes,
+    code: { nonce: code.nonce, sources: [] },
+    parseMs,
+    highlightMs,
+  };
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { CodeBoxes, serialisedBox } from "../../src/render/code-boxes";
+import { CodeBoxes, sanitiseWithBoxes, serialisedBox } from "../../src/render/code-boxes";
 import { highlightCode } from "../../src/render/highlight";
 import { parseMarkdown } from "../../src/render/markdown";
 import { renderFile } from "../../src/render/render-files";
@@ -60,7 +60,7 @@ describe("code boxes past the sanitiser", () => {
     const code = `print("a\u00a0b")`;
     const standIn = boxes.standIn(highlightCode(code, "py"), code, "py");
     const seen: string[] = [];
-    const html = boxes.sanitise(`<p>a</p>${standIn}`, (dirty) => {
+    const html = sanitiseWithBoxes(`<p>a</p>${standIn}`, boxes.list(), (dirty) => {
       seen.push(dirty);
       return sanitizeHtml(dirty);
     });
@@ -74,7 +74,7 @@ describe("code boxes past the sanitiser", () => {
     const box = highlightCode("x = 1", "py");
     const standIn = boxes.standIn(box, "x = 1", "py");
     const seen: string[] = [];
-    const html = boxes.sanitise(`<p>a</p>${standIn}`, (dirty) => {
+    const html = sanitiseWithBoxes(`<p>a</p>${standIn}`, boxes.list(), (dirty) => {
       seen.push(dirty);
       return dirty.includes("data-qm-box") ? "<p>a</p>" : sanitizeHtml(dirty);
     });
