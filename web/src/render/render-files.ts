@@ -181,12 +181,18 @@ const START_WAIT_MS = 400;
  * latest after `START_WAIT_MS`, or at once where there is none.
  */
 export function prepareRendering(): Promise<void> {
-  if (worker === undefined) worker = startRenderWorker();
-  if (!worker) return Promise.resolve();
+  const started = renderWorker()?.started;
+  if (started === undefined) return Promise.resolve();
   return Promise.race([
-    worker.started,
+    started,
     new Promise<void>((resolve) => setTimeout(resolve, START_WAIT_MS)),
   ]);
+}
+
+/** The render worker, started on first use; null where there is none. */
+function renderWorker(): RenderWorkerClient | null {
+  if (worker === undefined) worker = startRenderWorker();
+  return worker;
 }
 
 /** Renders with `next` as the render worker from now on, or without a worker when null (tests). */
@@ -310,10 +316,10 @@ async function renderAll<F extends MarkdownFile>(
 ): Promise<(F & RenderedFile)[]> {
   const started = performance.now();
   const total = files.length;
-  void prepareRendering();
+  const client = renderWorker();
   highlightRound += 1;
   const round = highlightRound;
-  const ahead = worker?.alive ? new WorkAhead(worker, files) : null;
+  const ahead = client?.alive ? new WorkAhead(client, files) : null;
   const parts = new Array<RenderedParts>(total);
   // The opening files' code goes to the worker as soon as each is parsed, so that it is highlighted
   // while the later files are parsed.
