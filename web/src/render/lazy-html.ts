@@ -13,10 +13,13 @@ export class LazyHtml {
   private make: (() => string) | undefined;
 
   /**
-   * `draft` is the markup before sanitising (for searches only), `size` the expected length of
-   * the finished text, and `make` finishes it.
+   * The finished text is `head` followed by what `make` returns; `draft` is the markup after
+   * `head` before sanitising (for searches only) and `size` the expected length of the whole.
+   * The head is kept apart: the engine keeps a joined string as its two parts until something
+   * reads it, and checking the start of a joined draft copied the whole file's markup.
    */
   constructor(
+    readonly head: string,
     draft: string,
     readonly size: number,
     make: () => string,
@@ -31,7 +34,7 @@ export class LazyHtml {
   /** The sanitised HTML, made on the first call. */
   get value(): string {
     if (this.text === undefined) {
-      this.text = (this.make as () => string)();
+      this.text = this.head + (this.make as () => string)();
       this.make = undefined;
       this.draft = "";
     }
@@ -45,12 +48,21 @@ export class LazyHtml {
 
   /**
    * The markup as far as it is known without sanitising: the sanitised HTML once it is made, else
-   * the draft, which may still hold what the sanitiser removes and writes some things differently.
+   * the head and the draft, which may still hold what the sanitiser removes and writes some
+   * things differently.
    */
   get known(): { text: string; sanitised: boolean } {
     return this.text !== undefined
       ? { text: this.text, sanitised: true }
-      : { text: this.draft, sanitised: false };
+      : { text: this.head + this.draft, sanitised: false };
+  }
+
+  /** Whether the finished text starts with `prefix`, without sanitising anything. */
+  startsWith(prefix: string): boolean {
+    if (this.text !== undefined) return this.text.startsWith(prefix);
+    return prefix.length <= this.head.length
+      ? this.head.startsWith(prefix)
+      : prefix.startsWith(this.head) && this.draft.startsWith(prefix.slice(this.head.length));
   }
 }
 
@@ -78,4 +90,9 @@ export function htmlSize(file: { html: string }): number {
 /** `file.html` as far as it is known without sanitising it (see `LazyHtml.known`). */
 export function knownHtml(file: { html: string }): { text: string; sanitised: boolean } {
   return lazyOf(file)?.known ?? { text: file.html, sanitised: true };
+}
+
+/** Whether `file.html` starts with `prefix`, without sanitising it. */
+export function htmlStartsWith(file: { html: string }, prefix: string): boolean {
+  return lazyOf(file)?.startsWith(prefix) ?? file.html.startsWith(prefix);
 }

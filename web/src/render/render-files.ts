@@ -140,7 +140,7 @@ function finishFile(parsed: ParsedFile): RenderedParts {
       ? boxesGrowth(parsed.boxes)
       : code.sources.reduce((sum, source) => sum + source.code.length * MARKUP_PER_CODE_CHAR, 0);
   const size = anchor.length + parsed.html.length + Math.round(growth);
-  const html = new LazyHtml(anchor + parsed.html, size, () => {
+  const html = new LazyHtml(anchor, parsed.html, size, () => {
     let boxes = parsed.boxes ?? later?.boxes;
     if (!boxes) {
       const started = performance.now();
@@ -155,8 +155,8 @@ function finishFile(parsed: ParsedFile): RenderedParts {
     const started = performance.now();
     const clean = sanitiseWithBoxes(parsed.html, boxes, sanitizeHtml);
     measureStage("sanitize", performance.now() - started);
-    // The anchor is added after sanitising: it is ours, not the document's.
-    return anchor + clean;
+    // The anchor goes before it unsanitised: it is ours, not the document's.
+    return clean;
   });
   return { slug: parsed.slug, fileId, html, headings: parsed.headings, later };
 }

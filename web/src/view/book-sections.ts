@@ -5,7 +5,7 @@
 // it is near the view and taken out again once it is far away and the reader has stopped scrolling.
 // The file anchors are always there, so the scroll spy and jumps to files work as before; jumps to
 // anything else go through `find`, which fills the section that holds the target first.
-import { htmlSize, knownHtml } from "../render/lazy-html";
+import { htmlSize, htmlStartsWith, knownHtml } from "../render/lazy-html";
 import { fileAnchorHtml } from "../render/slug";
 import { measureStage } from "../render/stage-clock";
 import { htmlPieces } from "./html-pieces";
@@ -50,7 +50,7 @@ const OPENING_PIECE_CHARS = 8_000;
 /** What an empty section holds of its file: the file's anchor, when its HTML starts with it. */
 function sectionHead(file: SectionFile): string {
   const anchor = fileAnchorHtml(file.fileId);
-  return knownHtml(file).text.startsWith(anchor) ? anchor : "";
+  return htmlStartsWith(file, anchor) ? anchor : "";
 }
 
 /** The sections of a book as one string: each file's anchor in a section of its estimated height. */
