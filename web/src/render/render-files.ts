@@ -37,6 +37,9 @@ const WORK_AHEAD = 2 * RENDER_BATCH_SIZE;
 
 export type ProgressCallback = (done: number, total: number) => void;
 
+/** Called with each opening file's HTML once it is made; the book waits for what it returns. */
+export type OpeningCallback = (html: string) => Promise<void>;
+
 interface RenderedParts extends Pick<RenderedFile, "slug" | "fileId" | "headings"> {
   html: LazyHtml;
   /** The file's code blocks while the worker is to highlight them; null when they are boxed. */
@@ -292,18 +295,61 @@ async function highlightInWorker(parts: readonly RenderedParts[], round: number)
   }
 }
 
+/** The pauses of one renderFiles call, for work that should start right after one. */
+class Pauses {
+  private waiting: (() => void)[] = [];
+  private over = false;
+
+  /** Settles at the next pause, or at once when the call makes no more pauses. */
+  next(): Promise<void> {
+    if (this.over) return Promise.resolve();
+    return new Promise((resolve) => this.waiting.push(resolve));
+  }
+
+  /** A pause has just been made; `last` when there will be no more. */
+  reached(last: "last" | "more" = "more"): void {
+    this.over = last === "last";
+    const waiting = this.waiting;
+    this.waiting = [];
+    for (const resolve of waiting) resolve();
+  }
+}
+
+/**
+ * Has the worker highlight an opening file's code, then sanitises the file and hands its HTML to
+ * `onOpening`: the book opens there, and done while the worker parses the later files, this no
+ * longer holds up the moment the book is put in. The sanitising waits for a pause, so that the
+ * progress line has just moved on when it holds up the page.
+ */
+async function finishOpening(
+  part: RenderedParts,
+  round: number,
+  pauses: Pauses,
+  onOpening?: OpeningCallback,
+): Promise<void> {
+  await highlightInWorker([part], round);
+  // A file made before has been in the page, and the fonts it needs are ready.
+  if (part.html.ready) return;
+  await pauses.next();
+  if (part.html.ready || round !== highlightRound) return;
+  const html = part.html.value;
+  await onOpening?.(html);
+}
+
 /**
  * Renders the files in order, pausing until the next task after every full batch of five (not
  * after the last file). Progress is reported at each pause and once at the end, also for no files.
- * A file that fails to render fails the whole call.
+ * The HTML of the files the book opens with goes to `onOpening` before the call settles. A file
+ * that fails to render fails the whole call.
  */
 export async function renderFiles<F extends MarkdownFile>(
   files: readonly F[],
   onProgress?: ProgressCallback,
+  onOpening?: OpeningCallback,
 ): Promise<(F & RenderedFile)[]> {
   rendering += 1;
   try {
-    return await renderAll(files, onProgress);
+    return await renderAll(files, onProgress, onOpening);
   } finally {
     rendering -= 1;
   }
@@ -313,6 +359,7 @@ export async function renderFiles<F extends MarkdownFile>(
 async function renderAll<F extends MarkdownFile>(
   files: readonly F[],
   onProgress?: ProgressCallback,
+  onOpening?: OpeningCallback,
 ): Promise<(F & RenderedFile)[]> {
   const started = performance.now();
   const total = files.length;
@@ -322,22 +369,25 @@ async function renderAll<F extends MarkdownFile>(
   const ahead = client?.alive ? new WorkAhead(client, files) : null;
   const parts = new Array<RenderedParts>(total);
   // The opening files' code goes to the worker as soon as each is parsed, so that it is highlighted
-  // while the later files are parsed.
+  // (and the file sanitised) while the later files are parsed.
   const opening: Promise<void>[] = [];
+  const pauses = new Pauses();
   let openingChars = 0;
   for (let i = 0; i < total; i += 1) {
     const part = ahead === null ? renderParts(files[i] as F) : await ahead.render(i);
     parts[i] = part;
     if (i === opening.length && i < RENDER_BATCH_SIZE && openingChars < OPENING_CHARS) {
       openingChars += part.html.size;
-      opening.push(highlightInWorker([part], round));
+      opening.push(finishOpening(part, round, pauses, onOpening));
     }
     const done = i + 1;
     if (done % RENDER_BATCH_SIZE === 0 && done < total) {
       onProgress?.(done, total);
       await nextTask();
+      pauses.reached();
     }
   }
+  pauses.reached("last");
   await Promise.all(opening);
   void highlightInWorker(parts.slice(opening.length), round);
   const rendered = files.map((file, i) => withParts(file, parts[i] as RenderedParts));

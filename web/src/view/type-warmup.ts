@@ -2,9 +2,11 @@
 // a fresh window that made the first file shown take several hundred milliseconds longer, all of it
 // while the reader waits for the book. The page lays out hidden samples in the book's and the
 // sidebar's own styles instead while the folder is being read: one kind of text per task, as the
-// whole sample at once held the page for over 400 ms in a fresh window. Once the book is being
-// rendered the samples wait for the next flow: laid out between the renderer's batches they
-// held up a book opened at start-up by some 400 ms.
+// whole sample at once held the page for over 400 ms in a fresh window. While a book is being
+// rendered the samples wait (laid out between the renderer's batches they held up a book opened
+// at start-up by some 400 ms); instead the text the book opens with is laid out out of sight.
+
+import { htmlPieces } from "./html-pieces";
 
 const nav = (html: string): [string, string] => [
   "qm-sidebar",
@@ -78,18 +80,46 @@ export async function warmTypography(
       if (busy()) return;
       const [className, html] = SAMPLES[next] as [string, string];
       next += 1;
-      const box = doc.createElement("div");
-      box.className = className;
-      box.setAttribute("aria-hidden", "true");
-      box.setAttribute("data-no-print", "");
-      box.style.cssText =
-        "position: fixed; left: -10000px; top: 0; width: 800px; height: auto; pointer-events: none";
-      box.innerHTML = html;
-      doc.body.append(box);
-      void box.offsetHeight;
-      box.remove();
+      layOutHidden(doc, className, html);
     }
   } finally {
     warming = false;
   }
+}
+
+/**
+ * How much of a file's HTML `warmTypographyFor` lays out: about the view a book opens with and
+ * the margin below it that is put in next.
+ */
+const OPENING_SAMPLE_CHARS = 24_000;
+/** ... in pieces of about this size, one per task (a piece may need several new fonts). */
+const OPENING_SAMPLE_PIECE_CHARS = 1_500;
+
+/**
+ * Lays out the start of a file's HTML hidden in the book's styles, a piece per task, so that the
+ * fonts it needs are ready when the book is put in. In a fresh window the fonts of one view of
+ * text took 150-200 ms, all in the moment the book appeared.
+ */
+export async function warmTypographyFor(html: string, doc: Document = document): Promise<void> {
+  let chars = 0;
+  for (const piece of htmlPieces(html, OPENING_SAMPLE_PIECE_CHARS)) {
+    if (chars >= OPENING_SAMPLE_CHARS) break;
+    chars += piece.length;
+    await nextTask();
+    layOutHidden(doc, ...book(piece));
+  }
+}
+
+/** Lays `html` out once inside an element of class `className`, out of sight, and removes it. */
+function layOutHidden(doc: Document, className: string, html: string): void {
+  const box = doc.createElement("div");
+  box.className = className;
+  box.setAttribute("aria-hidden", "true");
+  box.setAttribute("data-no-print", "");
+  box.style.cssText =
+    "position: fixed; left: -10000px; top: 0; width: 800px; height: auto; pointer-events: none";
+  box.innerHTML = html;
+  doc.body.append(box);
+  void box.offsetHeight;
+  box.remove();
 }

@@ -158,12 +158,22 @@ describe("rendering in the worker", () => {
       }));
       const fake = new FakeWorker();
       useRenderWorker(fake);
-      const rendered = await renderFiles(files);
+      const handed: string[] = [];
+      const rendered = await renderFiles(files, undefined, async (html) => {
+        await new Promise((resolve) => setTimeout(resolve, 1));
+        handed.push(html);
+      });
       // The opening files' code has come back, and the worker has just been given the next file's.
       expect(fake.highlighted).toBe(opening + 1);
+      // Their HTML was made and handed over before the book was.
+      expect(handed).toEqual(rendered.slice(0, opening).map((file) => file.html));
       // The last file is read before the worker gets to it: the page highlights it itself.
       const last = rendered[7]!.html;
       await vi.waitFor(() => expect(fake.answered).toBe(8 + 7));
+      // Opening the same book again hands nothing over: those files were made before.
+      handed.length = 0;
+      await renderFiles(files, undefined, async (html) => void handed.push(html));
+      expect(handed).toEqual([]);
       useRenderWorker(null);
       clearRenderedFiles();
       const here = await renderFiles(files);
@@ -172,6 +182,17 @@ describe("rendering in the worker", () => {
       );
     },
   );
+
+  it("makes the opening files' HTML only after a pause, so the progress line moves first", async () => {
+    useRenderWorker(new FakeWorker(Infinity, "at once"));
+    const log: string[] = [];
+    await renderFiles(
+      numberedFiles(12),
+      (done) => log.push(`progress ${done}`),
+      async () => void log.push("opening"),
+    );
+    expect(log.slice(0, 2)).toEqual(["progress 5", "opening"]);
+  });
 
   it("sends no file that is already rendered", async () => {
     const files = book().slice(0, 6);
