@@ -116,6 +116,7 @@ const INSTRUMENT = `
     const run = bench.current;
     bench.gap = Math.max(bench.gap, now - last - 10);
     if (run && !run.painted) run.stall = Math.max(run.stall, now - last - 10);
+    else if (run && now - run.painted < 2000) run.afterShown = Math.max(run.afterShown ?? 0, now - last - 10);
     last = now;
   }, 10);
   new MutationObserver(() => {
@@ -280,6 +281,9 @@ async function main() {
       );
       Object.assign(result, drawn);
       await sleep(1500);
+      result.afterShown = await driver.script(
+        "return window.__bench.runs[window.__bench.runs.length - 1].afterShown ?? 0;",
+      );
       result.pssMiB = pssMiB(web);
       result.peakPssMiB = Math.max(peak, result.pssMiB);
       if (kind === "reload") result.scroll = await driver.asyncScript(READ);

@@ -3,7 +3,8 @@
 # WebKitWebDriver): a synthetic 10 MiB book of 200 files (nine code fences in ten name their
 # language) and a code-heavy 2.5 MB book of 100 files. For each, opening and then reloading the
 # folder: time from the reload event (the md_read_folder request follows) to the book shown,
-# split by stage, the longest main-thread stall and gap between progress updates, the
+# split by stage, the longest main-thread stall and gap between progress updates, the longest
+# stall in the two seconds after the book is shown (files near the view still going in), the
 # scroll-spy update cost, the time to draw the diagrams near the view, stalls while reading,
 # the cost of a font change and the web process's memory (PSS).
 #
@@ -54,15 +55,16 @@ console.log(`\nbook window, ${new Date().toISOString()} (load ${readFileSync("/p
 console.log("all times in ms from the reload event; before read = until the md_read_folder request (the page waits for its render worker to start);");
 console.log("read = md_read_folder in the native side alone (folder-read benchmark), transfer = reply - read;");
 console.log("parse and highlight run in the render worker where it runs (parse excludes highlight), wait = the page waiting for it;");
-console.log("render = the whole renderFiles call with its pauses; layout = the first layout after insert, with the files in view put in");
-const head = ["book", "run", "total", "before read", "reply", "read", "transfer", "after reply", ...stageNames, "stall", "progress gap", "diagrams", "diagram stall", "PSS MiB", "peak MiB"];
+console.log("render = the whole renderFiles call with its pauses; layout = the first layout after insert, with the files in view put in;");
+console.log("stall = the longest main-thread stall until the book is shown, after shown = the longest in the two seconds after");
+const head = ["book", "run", "total", "before read", "reply", "read", "transfer", "after reply", ...stageNames, "stall", "progress gap", "after shown", "diagrams", "diagram stall", "PSS MiB", "peak MiB"];
 console.log(head.join(" | "));
 for (const row of rows) {
   console.log([
     row.label, row.kind, ms(row.total), ms(row.beforeRead), ms(row.reply), ms(row.native),
     ms(row.native === undefined ? undefined : row.reply - row.native), ms(row.afterReply),
     ...stageNames.map((name) => ms(row.stages[name])), ms(row.stall),
-    ms(row.progressGap), ms(row.diagramsMs), ms(row.diagramStall), ms(row.pssMiB), ms(row.peakPssMiB),
+    ms(row.progressGap), ms(row.afterShown), ms(row.diagramsMs), ms(row.diagramStall), ms(row.pssMiB), ms(row.peakPssMiB),
   ].join(" | "));
 }
 for (const row of rows.filter((r) => r.scroll)) {
