@@ -5,6 +5,7 @@
 // the worker has failed, the page parses and highlights them itself. Either way the output is the
 // same: each file's HTML is made on the page when it is first read (sanitising needs the page's
 // DOM; see lazy-html.ts), with code the page highlights itself if the worker has not yet.
+import { markRaw } from "vue";
 import type { MarkdownFile } from "../api/types";
 import {
   type BoxList,
@@ -390,7 +391,9 @@ async function renderAll<F extends MarkdownFile>(
   pauses.reached("last");
   await Promise.all(opening);
   void highlightInWorker(parts.slice(opening.length), round);
-  const rendered = files.map((file, i) => withParts(file, parts[i] as RenderedParts));
+  // A book is replaced whole, never changed in place: the page's store keeps it as it is, without
+  // watching each of its files and heading records (that took some 20 ms as the book went in).
+  const rendered = markRaw(files.map((file, i) => withParts(file, parts[i] as RenderedParts)));
   addStageTime("render", performance.now() - started);
   publishStageTimes();
   onProgress?.(total, total);

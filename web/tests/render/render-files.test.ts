@@ -1,7 +1,7 @@
 import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { computed, reactive } from "vue";
+import { computed, isReactive, reactive } from "vue";
 import { htmlSize } from "../../src/render/lazy-html";
 import * as markdown from "../../src/render/markdown";
 import {
@@ -11,6 +11,7 @@ import {
   renderFiles,
 } from "../../src/render/render-files";
 import type { MarkdownFile } from "../../src/api/types";
+import type { RenderedFile } from "../../src/render/types";
 import * as sanitize from "../../src/render/sanitize";
 
 afterEach(() => {
@@ -178,6 +179,13 @@ describe("renderFiles", () => {
     expect(isRendering()).toBe(true);
     await expect(failing).rejects.toThrow("bad");
     expect(isRendering()).toBe(false);
+  });
+
+  it("gives a list that a reactive store keeps as it is, files and headings unwatched", async () => {
+    const store = reactive({ files: [] as RenderedFile[] });
+    store.files = await renderFiles(files(2));
+    expect(isReactive(store.files)).toBe(false);
+    expect(isReactive(store.files[0]!.headings)).toBe(false);
   });
 
   it("works without a callback", async () => {
