@@ -88,10 +88,11 @@ export async function warmTypography(
 }
 
 /**
- * How much of a file's HTML `warmTypographyFor` lays out: about the view a book opens with and
- * the margin below it that is put in next.
+ * How much of a file's HTML `warmTypographyFor` lays out: about the view a book opens with. Three
+ * times as much (the margin below the view too) kept the page's thread busy long enough to slow
+ * the render worker, on two cores, by 300-400 ms.
  */
-const OPENING_SAMPLE_CHARS = 24_000;
+const OPENING_SAMPLE_CHARS = 8_000;
 /** ... in pieces of about this size, one per task (a piece may need several new fonts). */
 const OPENING_SAMPLE_PIECE_CHARS = 1_500;
 

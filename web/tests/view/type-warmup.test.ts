@@ -35,11 +35,11 @@ describe("warmTypographyFor", () => {
     const warming = warmTypographyFor(html);
     expect(laidOut).toEqual([]);
     await warming;
-    // Pieces of whole paragraphs, in order, until about two and a half views of text.
+    // Pieces of whole paragraphs, in order, until about a view's worth of text.
     expect(laidOut.join("")).toBe(html.slice(0, laidOut.join("").length));
     expect(laidOut.length).toBeGreaterThan(2);
-    expect(laidOut.join("").length).toBeGreaterThanOrEqual(24_000);
-    expect(laidOut.join("").length).toBeLessThan(28_000);
+    expect(laidOut.join("").length).toBeGreaterThanOrEqual(8_000);
+    expect(laidOut.join("").length).toBeLessThan(12_000);
     expect(document.body.innerHTML).toBe(before);
   });
 });
