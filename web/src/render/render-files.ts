@@ -329,9 +329,8 @@ async function finishOpening(
   onOpening?: OpeningCallback,
 ): Promise<void> {
   await highlightInWorker([part], round);
-  // A file made before has been in the page, and the fonts it needs are ready.
-  if (part.html.ready) return;
   await pauses.next();
+  // A file made before has been in the page, and the fonts it needs are ready.
   if (part.html.ready || round !== highlightRound) return;
   const html = part.html.value;
   await onOpening?.(html);
