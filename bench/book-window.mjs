@@ -91,9 +91,9 @@ function pssMiB(pids) {
 }
 
 // Installed once in the page: times the flow from its start (the reload event) and its
-// md_read_folder request and reply, watches the
-// progress line and the main thread (a 10 ms timer's longest gap), and notes when the book is
-// in the article, laid out and painted.
+// md_read_folder request and reply, watches the progress line and the main thread (a 10 ms
+// timer's longest gap until the book is painted, and in the two seconds after), and notes when
+// the book is in the article, laid out and painted.
 const INSTRUMENT = `
   const bench = (window.__bench = { runs: [] });
   const handler = window.webkit.messageHandlers.qm;

@@ -4,7 +4,8 @@
 // files at the start before the book is handed over, as the book opens there). Elsewhere, or once
 // the worker has failed, the page parses and highlights them itself. Either way the output is the
 // same: each file's HTML is made on the page when it is first read (sanitising needs the page's
-// DOM; see lazy-html.ts), with code the page highlights itself if the worker has not yet.
+// DOM; see lazy-html.ts), with code the page highlights itself if the worker has not yet; the
+// opening files' HTML is made while the rest of the book is parsed.
 import { markRaw } from "vue";
 import type { MarkdownFile } from "../api/types";
 import {
@@ -159,7 +160,7 @@ function finishFile(parsed: ParsedFile): RenderedParts {
     const started = performance.now();
     const clean = sanitiseWithBoxes(parsed.html, boxes, sanitizeHtml);
     measureStage("sanitize", performance.now() - started);
-    // The anchor goes before it unsanitised: it is ours, not the document's.
+    // The anchor, the text's head, is not sanitised: it is ours, not the document's.
     return clean;
   });
   return { slug: parsed.slug, fileId, html, headings: parsed.headings, later };

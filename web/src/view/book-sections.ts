@@ -26,13 +26,12 @@ export const EMPTY_MARK = "data-qm-empty";
 const PX_PER_HTML_CHAR = 0.25;
 const MIN_ESTIMATE_PX = 200;
 
-/** Files are filled within this distance of the view (a share of the view's height) ... */
-const FILL_MARGIN = "100% 0px 150% 0px";
+/** Files are filled up to this far below the view (a share of its height), one view above ... */
+const FILL_REACH = 1.5;
+const FILL_MARGIN = `100% 0px ${FILL_REACH * 100}% 0px`;
 /** ... and emptied beyond this one, once scrolling has rested for `PRUNE_DELAY_MS`. */
 const KEEP_MARGIN = "300% 0px 300% 0px";
 const PRUNE_DELAY_MS = 1500;
-/** The fill margin's larger side, as a share of the view's height. */
-const FILL_REACH = 1.5;
 /** Filling stops for the frame once it has taken this long. */
 const FILL_BUDGET_MS = 40;
 /**
