@@ -33,10 +33,11 @@ let scrolledTo: string[];
 
 async function mountApp(stored: Record<string, unknown> = {}) {
   shell.commands.db_get_settings = () => stored;
+  performance.clearMarks("qm-ready");
   const w = mount(App, { attachTo: document.body });
-  await flushPromises();
-  // The render pipeline is a lazily loaded chunk; a reopened folder waits for it.
-  await vi.dynamicImportSettled();
+  // Start-up has run once the page marks itself ready: a reopened folder is in or has failed. Its
+  // steps go a task at a time, so a fixed number of flushes is not enough on a busy machine.
+  await vi.waitFor(() => expect(performance.getEntriesByName("qm-ready")).toHaveLength(1));
   await flushPromises();
   return w;
 }
