@@ -32,10 +32,15 @@ import type { RenderedFile } from "./types";
 export const RENDER_BATCH_SIZE = 5;
 
 /**
- * Files sent to the worker beyond the one the page is taking: two batches, so that the worker
- * always has work in hand, yet a failed call leaves little work behind.
+ * Files sent to the worker beyond the one the page is taking: at least two batches, and up to
+ * `MAX_WORK_AHEAD` while they hold less than `WORK_AHEAD_CHARS` of Markdown. The page's own tasks
+ * (the progress line, the opening text laid out) hold up its replies for up to 100 ms at a time,
+ * while the worker parses a small file in a few milliseconds: with two batches in hand it sat idle
+ * half the time. A call given up leaves at most that much work behind.
  */
 const WORK_AHEAD = 2 * RENDER_BATCH_SIZE;
+const WORK_AHEAD_CHARS = 1_000_000;
+const MAX_WORK_AHEAD = 10 * RENDER_BATCH_SIZE;
 
 export type ProgressCallback = (done: number, total: number) => void;
 
@@ -224,7 +229,7 @@ class WorkAhead<F extends MarkdownFile> {
 
   /** File `index` rendered: from the cache, from the worker's reply, or here without a worker. */
   async render(index: number): Promise<RenderedParts> {
-    this.send(index + 1 + WORK_AHEAD);
+    this.send(index);
     const file = this.files[index] as F;
     const key = cacheKey(file);
     const cached = fromCache(key);
@@ -246,12 +251,22 @@ class WorkAhead<F extends MarkdownFile> {
     return parts;
   }
 
-  // Files already rendered are not sent: the cache answers them.
-  private send(end: number): void {
-    for (; this.sent < Math.min(end, this.files.length); this.sent += 1) {
+  // Files already rendered are not sent: the cache answers them. Until the first file is taken,
+  // only the first batch goes: the book cannot open without the first file's code, and its
+  // request to be highlighted then comes before the later files' parsing. The page makes that
+  // file's HTML while the worker parses on.
+  private send(taking: number): void {
+    let ahead = 0;
+    for (let i = taking + 1; i < this.sent; i += 1) ahead += (this.files[i]?.content || "").length;
+    for (; this.sent < this.files.length; this.sent += 1) {
+      const beyond = this.sent - taking - 1;
+      if (taking === 0 && this.sent >= RENDER_BATCH_SIZE) break;
+      if (beyond >= WORK_AHEAD && (beyond >= MAX_WORK_AHEAD || ahead >= WORK_AHEAD_CHARS)) break;
       const file = this.files[this.sent] as F;
       if (renderedCache.has(cacheKey(file))) continue;
-      const promise = this.worker.parse(file.name, file.content || "", "later");
+      const content = file.content || "";
+      ahead += content.length;
+      const promise = this.worker.parse(file.name, content, "later");
       const pending: Pending = { done: false, reply: null, promise };
       void promise.then((reply) => {
         pending.done = true;

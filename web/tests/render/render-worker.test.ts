@@ -25,6 +25,8 @@ class FakeWorker implements WorkerLike {
   onmessageerror: ((event: MessageEvent) => void) | null = null;
   /** Names of the files sent to be parsed. */
   readonly sent: string[] = [];
+  /** Every request in order: a file's name to parse it, "code" to highlight a file's code. */
+  readonly requests: string[] = [];
   /** Files whose code was sent to be highlighted. */
   highlighted = 0;
   answered = 0;
@@ -37,6 +39,7 @@ class FakeWorker implements WorkerLike {
 
   postMessage(message: Parameters<WorkerLike["postMessage"]>[0]): void {
     const request = structuredClone(message);
+    this.requests.push(request.kind === "parse" ? request.name : "code");
     if (request.kind === "parse") this.sent.push(request.name);
     else this.highlighted += 1;
     // A delay above zero, so these are not counted as the renderer's pauses.
@@ -131,20 +134,38 @@ describe("rendering in the worker", () => {
     ]);
   }, 30_000);
 
-  it("sends files two batches ahead of the one the page takes, never all at once", async () => {
-    const fake = new FakeWorker();
-    useRenderWorker(fake);
-    const sentAt: number[][] = [];
-    await renderFiles(numberedFiles(30), (done) => sentAt.push([done, fake.sent.length]));
-    expect(sentAt).toEqual([
-      [5, 15],
-      [10, 20],
-      [15, 25],
-      [20, 30],
-      [25, 30],
-      [30, 30],
-    ]);
-  });
+  it.each([
+    // Fifty files beyond the one the page takes, however small.
+    ["small files", 120, 0, [55, 60, 65]],
+    // As many as hold a million characters.
+    ["files of 40,000 characters", 40, 40_000, [30, 35, 40]],
+    // Two batches, however large.
+    ["files of 150,000 characters", 25, 150_000, [15, 20, 25]],
+  ])(
+    "sends %s ahead of the one the page takes, never a whole long book",
+    async (_, count, size, firstSent) => {
+      const fake = new FakeWorker();
+      useRenderWorker(fake);
+      const sentAt: number[] = [];
+      const files = numberedFiles(count).map((file) => ({
+        ...file,
+        content: `${file.content}\n\n${"x".repeat(size)}\n\n${fence("", "let a = 1;")}`,
+      }));
+      await renderFiles(files, () => sentAt.push(fake.sent.length));
+      expect(sentAt.slice(0, 3)).toEqual(firstSent);
+      expect(sentAt.at(-1)).toBe(count);
+      // The first file's code goes to be highlighted right after the first batch: the book
+      // cannot open without it.
+      expect(fake.requests.slice(0, 6)).toEqual([
+        "f0.md",
+        "f1.md",
+        "f2.md",
+        "f3.md",
+        "f4.md",
+        "code",
+      ]);
+    },
+  );
 
   it.each([
     ["small files: one batch", 0, 5],
