@@ -257,7 +257,9 @@ class WorkAhead<F extends MarkdownFile> {
   // file's HTML while the worker parses on.
   private send(taking: number): void {
     let ahead = 0;
-    for (let i = taking + 1; i < this.sent; i += 1) ahead += (this.files[i]?.content || "").length;
+    for (let i = taking + 1; i < this.sent; i += 1) {
+      if (this.pending[i] !== undefined) ahead += (this.files[i]?.content || "").length;
+    }
     for (; this.sent < this.files.length; this.sent += 1) {
       const beyond = this.sent - taking - 1;
       if (taking === 0 && this.sent >= RENDER_BATCH_SIZE) break;
