@@ -120,8 +120,23 @@ export function highlightBoxes(
   pending: PendingBoxes,
   highlight: (code: string, word: string) => string,
 ): BoxList {
+  const steps = highlightBoxesStepwise(pending, highlight);
+  for (;;) {
+    const step = steps.next();
+    if (step.done) return step.value;
+  }
+}
+
+/** `highlightBoxes`, pausing after each box: the caller may stop between boxes and go on later. */
+export function* highlightBoxesStepwise(
+  pending: PendingBoxes,
+  highlight: (code: string, word: string) => string,
+): Generator<void, BoxList, void> {
   const boxes = new CodeBoxes(pending.nonce);
-  for (const { code, word } of pending.sources) boxes.standIn(highlight(code, word), code, word);
+  for (const { code, word } of pending.sources) {
+    boxes.standIn(highlight(code, word), code, word);
+    yield;
+  }
   return boxes.list();
 }
 

@@ -40,12 +40,13 @@ export function answerRequest(request: WorkerRequest): WorkerReply {
   try {
     return answer(request);
   } catch (error) {
-    return {
-      id: request.id,
-      ok: false,
-      error: error instanceof Error ? error.message : String(error),
-    };
+    return failedRequest(request.id, error);
   }
+}
+
+/** The reply to request `id` when its work threw `error`. */
+export function failedRequest(id: number, error: unknown): WorkerReply {
+  return { id, ok: false, error: error instanceof Error ? error.message : String(error) };
 }
 
 const WARM_MARKDOWN = [

@@ -1,0 +1,77 @@
+// The order in which the render worker answers: as the requests came, except that a file's code
+// is highlighted a slice at a time, with one waiting parse request answered between two slices.
+// A file full of code takes the worker a few hundred milliseconds in a fresh window; done in one
+// piece, the files behind it waited, and the progress line with them.
+import { highlightBoxesStepwise } from "./code-boxes";
+import { highlightCode } from "./highlight";
+import {
+  answerRequest,
+  failedRequest,
+  type WorkerReply,
+  type WorkerRequest,
+} from "./render-protocol";
+
+/** How long one slice of highlighting runs before a waiting parse request gets its turn. */
+const HIGHLIGHT_SLICE_MS = 15;
+
+export interface WorkerQueueDeps {
+  /** Sends a reply to the page. */
+  post(reply: WorkerReply): void;
+  /** Settles in a later task, once messages that came meanwhile have been taken. */
+  nextTask(): Promise<void>;
+  /** Milliseconds, for the slices. */
+  now(): number;
+}
+
+/** The worker's requests waiting to be answered, and the one under way. */
+export class WorkerQueue {
+  private readonly waiting: WorkerRequest[] = [];
+  private running = false;
+
+  constructor(private readonly deps: WorkerQueueDeps) {}
+
+  /** Takes a request; its reply is posted once it is answered. */
+  take(request: WorkerRequest): void {
+    this.waiting.push(request);
+    if (!this.running) void this.run();
+  }
+
+  private async run(): Promise<void> {
+    this.running = true;
+    try {
+      for (let request = this.waiting.shift(); request; request = this.waiting.shift()) {
+        if (request.kind === "highlight") await this.highlight(request);
+        else this.deps.post(answerRequest(request));
+      }
+    } finally {
+      this.running = false;
+    }
+  }
+
+  private async highlight(request: Extract<WorkerRequest, { kind: "highlight" }>): Promise<void> {
+    const steps = highlightBoxesStepwise(request.code, highlightCode);
+    let busy = 0;
+    try {
+      for (;;) {
+        const started = this.deps.now();
+        let step = steps.next();
+        while (!step.done && this.deps.now() - started < HIGHLIGHT_SLICE_MS) step = steps.next();
+        busy += this.deps.now() - started;
+        if (step.done) {
+          this.deps.post({ id: request.id, ok: true, boxes: step.value, highlightMs: busy });
+          return;
+        }
+        await this.deps.nextTask();
+        this.answerOneParse();
+      }
+    } catch (error) {
+      this.deps.post(failedRequest(request.id, error));
+    }
+  }
+
+  private answerOneParse(): void {
+    const index = this.waiting.findIndex((request) => request.kind === "parse");
+    const [parse] = index < 0 ? [] : this.waiting.splice(index, 1);
+    if (parse) this.deps.post(answerRequest(parse));
+  }
+}
