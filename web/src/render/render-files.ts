@@ -28,6 +28,7 @@ import { sanitizeHtml } from "./sanitize";
 import { fileAnchorHtml, fileAnchorId } from "./slug";
 import { addStageTime, measureStage, publishStageTimes } from "./stage-clock";
 import type { RenderedFile } from "./types";
+import { yieldTask } from "./yield-task";
 
 export const RENDER_BATCH_SIZE = 5;
 
@@ -348,6 +349,8 @@ async function finishOpening(
 ): Promise<void> {
   await highlightInWorker([part], round);
   await pauses.next();
+  // A task of its own, so that input and timers are answered between the pause's frame and this.
+  await yieldTask();
   // A file made before has been in the page, and the fonts it needs are ready.
   if (part.html.ready || round !== highlightRound) return;
   const html = part.html.value;

@@ -3,6 +3,7 @@
 // shown. The highlighter's cache lives here for the page's life.
 import { type WorkerMessage, type WorkerRequest, warmRenderer } from "./render-protocol";
 import { WorkerQueue } from "./worker-queue";
+import { yieldTask } from "./yield-task";
 
 interface WorkerScope {
   onmessage: ((event: MessageEvent<WorkerRequest>) => void) | null;
@@ -12,7 +13,7 @@ interface WorkerScope {
 const scope = self as unknown as WorkerScope;
 const queue = new WorkerQueue({
   post: (reply) => scope.postMessage(reply),
-  nextTask: () => new Promise((resolve) => setTimeout(resolve, 0)),
+  nextTask: yieldTask,
   now: () => performance.now(),
 });
 scope.onmessage = (event) => queue.take(event.data);
