@@ -1,7 +1,8 @@
 // What the page and the render worker say to each other: one request per file (to parse it, or to
 // highlight its code blocks), one reply each. The worker's side is a plain function, so that it
-// can be driven without a worker.
-import { type BoxList, highlightBoxes, type PendingBoxes } from "./code-boxes";
+// can be driven without a worker; the worker itself takes a highlight a few boxes at a time (see
+// worker-queue.ts).
+import { type BoxList, highlightBoxesStepwise, type PendingBoxes } from "./code-boxes";
 import { highlightCode, warmHighlighter } from "./highlight";
 import { parsePlain } from "./markdown";
 import { type Highlighting, type ParsedFile, parseFile } from "./parse-file";
@@ -17,14 +18,21 @@ export type WorkerReply =
   | { id: number; ok: true; boxes: BoxList; highlightMs: number }
   | { id: number; ok: false; error: string };
 
-function answer(request: WorkerRequest): WorkerReply {
+function* answer(request: WorkerRequest): Generator<void, WorkerReply, void> {
   if (request.kind === "parse") {
     const file = parseFile(request.name, request.content, request.highlighting);
     return { id: request.id, ok: true, file };
   }
-  const started = performance.now();
-  const boxes = highlightBoxes(request.code, highlightCode);
-  return { id: request.id, ok: true, boxes, highlightMs: performance.now() - started };
+  // Only the time spent on the boxes counts, not the time between steps.
+  let highlightMs = 0;
+  const steps = highlightBoxesStepwise(request.code, highlightCode);
+  for (;;) {
+    const started = performance.now();
+    const step = steps.next();
+    highlightMs += performance.now() - started;
+    if (step.done) return { id: request.id, ok: true, boxes: step.value, highlightMs };
+    yield;
+  }
 }
 
 /** What the worker says once, as soon as its script runs: it can take requests from now on. */
@@ -37,16 +45,27 @@ export type WorkerMessage = WorkerReply | WorkerReady;
 
 /** The worker's answer to one request. Never throws: a failure is the reply. */
 export function answerRequest(request: WorkerRequest): WorkerReply {
-  try {
-    return answer(request);
-  } catch (error) {
-    return failedRequest(request.id, error);
+  const steps = answerStepwise(request);
+  for (;;) {
+    const step = steps.next();
+    if (step.done) return step.value;
   }
 }
 
-/** The reply to request `id` when its work threw `error`. */
-export function failedRequest(id: number, error: unknown): WorkerReply {
-  return { id, ok: false, error: error instanceof Error ? error.message : String(error) };
+/**
+ * `answerRequest`, pausing after each code box of a highlight (a parse is one step): the caller
+ * may answer other requests between steps and go on later.
+ */
+export function* answerStepwise(request: WorkerRequest): Generator<void, WorkerReply, void> {
+  try {
+    return yield* answer(request);
+  } catch (error) {
+    return {
+      id: request.id,
+      ok: false,
+      error: error instanceof Error ? error.message : String(error),
+    };
+  }
 }
 
 const WARM_MARKDOWN = [

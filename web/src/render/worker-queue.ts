@@ -2,11 +2,9 @@
 // is highlighted a slice at a time, with one waiting parse request answered between two slices.
 // A file full of code takes the worker a few hundred milliseconds in a fresh window; done in one
 // piece, the files behind it waited, and the progress line with them.
-import { highlightBoxesStepwise } from "./code-boxes";
-import { highlightCode } from "./highlight";
 import {
   answerRequest,
-  failedRequest,
+  answerStepwise,
   type WorkerReply,
   type WorkerRequest,
 } from "./render-protocol";
@@ -40,32 +38,26 @@ export class WorkerQueue {
     this.running = true;
     try {
       for (let request = this.waiting.shift(); request; request = this.waiting.shift()) {
-        if (request.kind === "highlight") await this.highlight(request);
-        else this.deps.post(answerRequest(request));
+        await this.answer(request);
       }
     } finally {
       this.running = false;
     }
   }
 
-  private async highlight(request: Extract<WorkerRequest, { kind: "highlight" }>): Promise<void> {
-    const steps = highlightBoxesStepwise(request.code, highlightCode);
-    let busy = 0;
-    try {
-      for (;;) {
-        const started = this.deps.now();
-        let step = steps.next();
-        while (!step.done && this.deps.now() - started < HIGHLIGHT_SLICE_MS) step = steps.next();
-        busy += this.deps.now() - started;
-        if (step.done) {
-          this.deps.post({ id: request.id, ok: true, boxes: step.value, highlightMs: busy });
-          return;
-        }
-        await this.deps.nextTask();
-        this.answerOneParse();
+  // A parse is one step; a highlight goes on slice after slice until it is done.
+  private async answer(request: WorkerRequest): Promise<void> {
+    const steps = answerStepwise(request);
+    for (;;) {
+      const started = this.deps.now();
+      let step = steps.next();
+      while (!step.done && this.deps.now() - started < HIGHLIGHT_SLICE_MS) step = steps.next();
+      if (step.done) {
+        this.deps.post(step.value);
+        return;
       }
-    } catch (error) {
-      this.deps.post(failedRequest(request.id, error));
+      await this.deps.nextTask();
+      this.answerOneParse();
     }
   }
 
