@@ -8,13 +8,19 @@
 # scroll-spy update cost, the time to draw the diagrams near the view, stalls while reading,
 # the cost of a font change and the web process's memory (PSS).
 #
-#   bench/book-window.sh [build dir | quillmere executable]     (default: build)
+# The books take turns for the given number of rounds (each a fresh window); every run is printed,
+# then the median of each figure over the rounds: on a shared machine a single run can be a third
+# slower or faster than the next.
+#
+#   bench/book-window.sh [build dir | quillmere executable] [rounds]     (defaults: build, 3)
 #
 # Without a display it runs itself under xvfb-run and dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 target=${1:-build}
+rounds=${2:-3}
+[[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "rounds must be a positive number, not $rounds" >&2; exit 2; }
 app=$target
 [[ -d $target ]] && app=$target/native/shell/quillmere
 [[ -x $app ]] || { echo "missing $app: build it first (cmake --build $target --target quillmere)" >&2; exit 1; }
@@ -36,14 +42,19 @@ sleep 0.5
 # The native side's share of the reply (read and JSON text), from the folder-read benchmark when
 # it is built beside the app; the rest of the reply time is the transfer into the page.
 reader=$(dirname "$app")/../../bench/folder_read_bench
+declare -A native
 for book in code big; do
-    native=""
+    native[$book]=""
     if [[ -x $reader ]]; then
-        native=$("$reader" "$work/$book" 3 | sed -nE 's/^md_read_folder: +([0-9.]+) ms.*/\1/p')
+        native[$book]=$("$reader" "$work/$book" 3 | sed -nE 's/^md_read_folder: +([0-9.]+) ms.*/\1/p')
     fi
-    node bench/book-window.mjs "$app" "$work/$book" "$book" |
-        node -e 'let s="";process.stdin.on("data",d=>s+=d).on("end",()=>{for(const l of s.trim().split("\n")){const r=JSON.parse(l);r.native=Number(process.argv[1])||undefined;console.log(JSON.stringify(r))}})' "$native" |
-        tee -a "$work/results.jsonl"
+done
+for round in $(seq "$rounds"); do
+    for book in code big; do
+        node bench/book-window.mjs "$app" "$work/$book" "$book" |
+            node -e 'let s="";process.stdin.on("data",d=>s+=d).on("end",()=>{for(const l of s.trim().split("\n")){const r=JSON.parse(l);r.native=Number(process.argv[1])||undefined;r.round=Number(process.argv[2]);console.log(JSON.stringify(r))}})' "${native[$book]}" "$round" |
+            tee -a "$work/results.jsonl"
+    done
 done
 
 node --input-type=module - "$work/results.jsonl" <<'JS'
@@ -57,23 +68,36 @@ console.log("read = md_read_folder in the native side alone (folder-read benchma
 console.log("parse and highlight run in the render worker where it runs (parse excludes highlight), wait = the page waiting for it;");
 console.log("render = the whole renderFiles call with its pauses; layout = the first layout after insert, with the files in view put in;");
 console.log("stall = the longest main-thread stall until the book is shown, after shown = the longest in the two seconds after");
-const head = ["book", "run", "total", "before read", "reply", "read", "transfer", "after reply", ...stageNames, "stall", "progress gap", "after shown", "diagrams", "diagram stall", "PSS MiB", "peak MiB"];
+const head = ["book", "run", "round", "total", "before read", "reply", "read", "transfer", "after reply", ...stageNames, "stall", "progress gap", "after shown", "diagrams", "diagram stall", "PSS MiB", "peak MiB"];
+const figures = (row) => [
+  row.total, row.beforeRead, row.reply, row.native,
+  row.native === undefined ? undefined : row.reply - row.native, row.afterReply,
+  ...stageNames.map((name) => row.stages[name]), row.stall,
+  row.progressGap, row.afterShown, row.diagramsMs, row.diagramStall, row.pssMiB, row.peakPssMiB,
+];
+const median = (list) => (list.length ? [...list].sort((a, b) => a - b)[list.length >> 1] : undefined);
 console.log(head.join(" | "));
-for (const row of rows) {
-  console.log([
-    row.label, row.kind, ms(row.total), ms(row.beforeRead), ms(row.reply), ms(row.native),
-    ms(row.native === undefined ? undefined : row.reply - row.native), ms(row.afterReply),
-    ...stageNames.map((name) => ms(row.stages[name])), ms(row.stall),
-    ms(row.progressGap), ms(row.afterShown), ms(row.diagramsMs), ms(row.diagramStall), ms(row.pssMiB), ms(row.peakPssMiB),
-  ].join(" | "));
+for (const row of rows) console.log([row.label, row.kind, row.round, ...figures(row).map(ms)].join(" | "));
+const rounds = new Set(rows.map((row) => row.round)).size;
+if (rounds > 1) {
+  console.log(`\nmedian of ${rounds} rounds, figure by figure:`);
+  console.log(head.filter((name) => name !== "round").join(" | "));
+  for (const label of ["code", "big"]) {
+    for (const kind of ["open", "reload"]) {
+      const runs = rows.filter((row) => row.label === label && row.kind === kind).map(figures);
+      if (runs.length === 0) continue;
+      const columns = runs[0].map((_, i) => median(runs.map((run) => run[i]).filter((value) => value !== undefined)));
+      console.log([label, kind, ...columns.map(ms)].join(" | "));
+    }
+  }
+  console.log("");
 }
 for (const row of rows.filter((r) => r.scroll)) {
   const { spy, frames, diagrams, readingStall, font, fills, drawings } = row.scroll;
   const sum = (list) => list.reduce((total, value) => total + value, 0);
   const max = (list) => (list.length ? Math.max(...list) : undefined);
-  const median = (list) => (list.length ? [...list].sort((a, b) => a - b)[list.length >> 1] : undefined);
   console.log(
-    `${row.label}: scroll-spy update median ${median(spy)?.toFixed(2) ?? "-"} ms, max ${max(spy)?.toFixed(2) ?? "-"} ms ` +
+    `${row.label}, round ${row.round}: scroll-spy update median ${median(spy)?.toFixed(2) ?? "-"} ms, max ${max(spy)?.toFixed(2) ?? "-"} ms ` +
       `(${spy.length} updates while scrolling 120 px a frame); jump to the second frame after it median ${ms(median(frames))} ms, ` +
       `max ${ms(max(frames))} ms; to the diagrams there drawn max ${ms(max(diagrams))} ms; longest stall while reading ` +
       `${ms(readingStall)} ms (files put in: ${fills.length}, median ${ms(median(fills))} ms, max ${ms(max(fills))} ms; ` +
