@@ -5,6 +5,7 @@
 // would have given them (its serialiser writes quotes as themselves and a no-break space as
 // "&nbsp;"). The stand-in is a div like the box, so the parser builds the same tree around it.
 // Where any of this cannot be vouched for, the whole file takes the sanitiser as before.
+import { runToEnd } from "./run-steps";
 
 /** Fence words that read the same in markup whether escaped or not. */
 const PLAIN_WORD = /^[^"'&<>\u00a0]*$/;
@@ -120,11 +121,7 @@ export function highlightBoxes(
   pending: PendingBoxes,
   highlight: (code: string, word: string) => string,
 ): BoxList {
-  const steps = highlightBoxesStepwise(pending, highlight);
-  for (;;) {
-    const step = steps.next();
-    if (step.done) return step.value;
-  }
+  return runToEnd(highlightBoxesStepwise(pending, highlight));
 }
 
 /** `highlightBoxes`, pausing after each box: the caller may stop between boxes and go on later. */

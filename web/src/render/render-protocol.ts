@@ -6,6 +6,7 @@ import { type BoxList, highlightBoxesStepwise, type PendingBoxes } from "./code-
 import { highlightCode, warmHighlighter } from "./highlight";
 import { parsePlain } from "./markdown";
 import { type Highlighting, type ParsedFile, parseFile } from "./parse-file";
+import { runToEnd } from "./run-steps";
 
 /** Parse one file, or highlight one file's code blocks; `id` pairs the reply with its request. */
 export type WorkerRequest =
@@ -45,11 +46,7 @@ export type WorkerMessage = WorkerReply | WorkerReady;
 
 /** The worker's answer to one request. Never throws: a failure is the reply. */
 export function answerRequest(request: WorkerRequest): WorkerReply {
-  const steps = answerStepwise(request);
-  for (;;) {
-    const step = steps.next();
-    if (step.done) return step.value;
-  }
+  return runToEnd(answerStepwise(request));
 }
 
 /**
