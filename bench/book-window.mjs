@@ -90,6 +90,24 @@ function pssMiB(pids) {
   return kib / 1024;
 }
 
+// The web processes' peak resident memory so far (the kernel's high-water mark, which counts
+// shared pages whole, so it is at least the peak PSS). Read from /proc/<pid>/status, which costs
+// nothing: summing PSS walks every page of the process and holds its memory map meanwhile, and
+// done every 100 ms while a book loads it slowed the load it was measuring (the folder's reply
+// came some 70 ms later).
+function peakRssMiB(pids) {
+  let kib = 0;
+  for (const pid of pids) {
+    try {
+      const status = readFileSync(`/proc/${pid}/status`, "utf8");
+      kib += Number(/^VmHWM:\s+(\d+)/m.exec(status)?.[1] ?? 0);
+    } catch {
+      continue;
+    }
+  }
+  return kib / 1024;
+}
+
 // Installed once in the page: times the flow from its start (the reload event) and its
 // md_read_folder request and reply, watches the progress line and the main thread (a 10 ms
 // timer's longest gap until the book is painted, and in the two seconds after), and notes when
@@ -160,7 +178,11 @@ const RESULT = `
   }
   let gap = 0;
   let previous = run.reply;
-  for (const [time] of run.progress) { gap = Math.max(gap, time - previous); previous = time; }
+  // Only the line's steps after the reply count: before it the line may still show the last book's.
+  for (const [time] of run.progress.filter(([time]) => time >= run.reply)) {
+    gap = Math.max(gap, time - previous);
+    previous = time;
+  }
   return {
     total: run.shown - run.opened,
     beforeRead: run.request - run.opened,
@@ -170,7 +192,7 @@ const RESULT = `
     paint: run.painted - run.shown,
     stall: run.stall,
     progressGap: gap,
-    progressUpdates: run.progress.length,
+    progressUpdates: run.progress.filter(([time]) => time >= run.reply).length,
     stages,
   };`;
 
@@ -257,16 +279,8 @@ async function main() {
     const web = webProcesses(driverProcess.pid);
     await driver.script(INSTRUMENT);
     for (const kind of ["open", "reload"]) {
-      let peak = 0;
       await driver.script(OPEN, fileCount);
-      const result = await waitFor(
-        `the book (${kind})`,
-        async () => {
-          peak = Math.max(peak, pssMiB(web));
-          return driver.script(RESULT);
-        },
-        600000,
-      );
+      const result = await waitFor(`the book (${kind})`, () => driver.script(RESULT), 600000);
       // Diagrams are drawn once their files are in the page (near the view), one after another.
       const drawn = await waitFor(
         "the diagrams",
@@ -285,7 +299,7 @@ async function main() {
         "return window.__bench.runs[window.__bench.runs.length - 1].afterShown ?? 0;",
       );
       result.pssMiB = pssMiB(web);
-      result.peakPssMiB = Math.max(peak, result.pssMiB);
+      result.peakRssMiB = peakRssMiB(web);
       if (kind === "reload") result.scroll = await driver.asyncScript(READ);
       console.log(JSON.stringify({ label, kind, files: fileCount, ...result }));
     }

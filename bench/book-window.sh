@@ -6,7 +6,7 @@
 # split by stage, the longest main-thread stall and gap between progress updates, the longest
 # stall in the two seconds after the book is shown (files near the view still going in), the
 # scroll-spy update cost, the time to draw the diagrams near the view, stalls while reading,
-# the cost of a font change and the web process's memory (PSS).
+# the cost of a font change and the web process's memory (PSS, and its peak resident size).
 #
 # The books take turns for the given number of rounds (each a fresh window); every run is printed,
 # then the median of each figure over the rounds: on a shared machine a single run can be a third
@@ -68,12 +68,12 @@ console.log("read = md_read_folder in the native side alone (folder-read benchma
 console.log("parse and highlight run in the render worker where it runs (parse excludes highlight), wait = the page waiting for it;");
 console.log("render = the whole renderFiles call with its pauses; layout = the first layout after insert, with the files in view put in;");
 console.log("stall = the longest main-thread stall until the book is shown, after shown = the longest in the two seconds after");
-const head = ["book", "run", "round", "total", "before read", "reply", "read", "transfer", "after reply", ...stageNames, "stall", "progress gap", "after shown", "diagrams", "diagram stall", "PSS MiB", "peak MiB"];
+const head = ["book", "run", "round", "total", "before read", "reply", "read", "transfer", "after reply", ...stageNames, "stall", "progress gap", "after shown", "diagrams", "diagram stall", "PSS MiB", "peak RSS MiB"];
 const figures = (row) => [
   row.total, row.beforeRead, row.reply, row.native,
   row.native === undefined ? undefined : row.reply - row.native, row.afterReply,
   ...stageNames.map((name) => row.stages[name]), row.stall,
-  row.progressGap, row.afterShown, row.diagramsMs, row.diagramStall, row.pssMiB, row.peakPssMiB,
+  row.progressGap, row.afterShown, row.diagramsMs, row.diagramStall, row.pssMiB, row.peakRssMiB,
 ];
 const median = (list) => (list.length ? [...list].sort((a, b) => a - b)[list.length >> 1] : undefined);
 console.log(head.join(" | "));
