@@ -67,6 +67,10 @@ export function createBookFlows(deps: BookFlowDeps): BookFlows {
       () => undefined,
       () => undefined,
     );
+    // The progress line belongs to the book being loaded: until this flow has files to render it
+    // must not show the last book's count ("200 / 200" while the folder is read again or the
+    // folder picker is open). A flow that is still rendering keeps its count.
+    if (running === 0) book.progress = { done: 0, total: 0 };
     running += 1;
     book.loading = true;
     return { ticket: ++lastTicket, ready };

@@ -258,6 +258,30 @@ describe("openManual", () => {
   });
 });
 
+describe("progress", () => {
+  it.each([
+    ["the folder picker is open", "openFolder"],
+    ["the folder is read again", "reloadFolder"],
+  ] as const)("shows no progress of the last book while %s", async (_case, flow) => {
+    shell.commands.md_read_folder = () => folder("/x", ["a.md", "b.md"]);
+    const run = flows();
+    await run.reopenFolder("/x");
+    expect(store.book.progress).toEqual({ done: 2, total: 2 });
+    const answer = deferred<void>();
+    shell.services.pick_folder = () => answer.promise.then(() => "/x");
+    shell.commands.md_read_folder = () =>
+      answer.promise.then(() => folder("/x", ["a.md", "b.md", "c.md"]));
+    store.settings.lastFolder = "/x";
+    const pending = run[flow]();
+    await flush();
+    // The progress line shows while loading and the total is above 0: here it must not.
+    expect(store.book).toMatchObject({ loading: true, progress: { done: 0, total: 0 } });
+    answer.resolve();
+    await pending;
+    expect(store.book.progress).toEqual({ done: 3, total: 3 });
+  });
+});
+
 describe("overlapping flows", () => {
   it("never lets an older, slower read replace the book of a newer flow", async () => {
     const slowRead = deferred<unknown>();
