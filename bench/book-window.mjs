@@ -77,12 +77,13 @@ function webProcesses(pid) {
   return found;
 }
 
-function pssMiB(pids) {
+// A figure in kB from /proc/<pid>/<file>, summed over the processes, in MiB (a process that has
+// gone counts nothing).
+function procMiB(pids, file, pattern) {
   let kib = 0;
   for (const pid of pids) {
     try {
-      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-      kib += Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
+      kib += Number(pattern.exec(readFileSync(`/proc/${pid}/${file}`, "utf8"))?.[1] ?? 0);
     } catch {
       continue;
     }
@@ -90,23 +91,14 @@ function pssMiB(pids) {
   return kib / 1024;
 }
 
+const pssMiB = (pids) => procMiB(pids, "smaps_rollup", /^Pss:\s+(\d+)/m);
+
 // The web processes' peak resident memory so far (the kernel's high-water mark, which counts
 // shared pages whole, so it is at least the peak PSS). Read from /proc/<pid>/status, which costs
 // nothing: summing PSS walks every page of the process and holds its memory map meanwhile, and
 // done every 100 ms while a book loads it slowed the load it was measuring (the folder's reply
 // came some 70 ms later).
-function peakRssMiB(pids) {
-  let kib = 0;
-  for (const pid of pids) {
-    try {
-      const status = readFileSync(`/proc/${pid}/status`, "utf8");
-      kib += Number(/^VmHWM:\s+(\d+)/m.exec(status)?.[1] ?? 0);
-    } catch {
-      continue;
-    }
-  }
-  return kib / 1024;
-}
+const peakRssMiB = (pids) => procMiB(pids, "status", /^VmHWM:\s+(\d+)/m);
 
 // Installed once in the page: times the flow from its start (the reload event) and its
 // md_read_folder request and reply, watches the progress line and the main thread (a 10 ms
