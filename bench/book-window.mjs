@@ -168,10 +168,11 @@ const RESULT = `
   for (const entry of performance.getEntriesByType("measure")) {
     if (entry.name.startsWith("qm-")) stages[entry.name.slice(3)] = (stages[entry.name.slice(3)] ?? 0) + entry.duration;
   }
+  // Only the line's steps after the reply count: before it the line may still show the last book's.
+  const steps = run.progress.filter(([time]) => time >= run.reply);
   let gap = 0;
   let previous = run.reply;
-  // Only the line's steps after the reply count: before it the line may still show the last book's.
-  for (const [time] of run.progress.filter(([time]) => time >= run.reply)) {
+  for (const [time] of steps) {
     gap = Math.max(gap, time - previous);
     previous = time;
   }
@@ -184,7 +185,7 @@ const RESULT = `
     paint: run.painted - run.shown,
     stall: run.stall,
     progressGap: gap,
-    progressUpdates: run.progress.filter(([time]) => time >= run.reply).length,
+    progressUpdates: steps.length,
     stages,
   };`;
 

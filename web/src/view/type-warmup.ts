@@ -29,7 +29,7 @@ const book = (html: string): [string, string] => [
  */
 const SAMPLES: [string, string][] = [
   // The progress line comes first: it appears the moment the folder's reply is in, and its small
-  // figures with even widths are a font of their own (60-90 ms the first time, just then).
+  // figures with even widths are a font of their own (60-130 ms the first time, just then).
   ["qm-progress", "パース中… 0 / 100"],
   book("<p>Text and more text, 日本語の本文、カタカナ、ひらがな。</p>"),
   book('<h1 class="qm-heading qm-h1">Title 見出し</h1>'),
