@@ -268,6 +268,8 @@ async function main() {
       driver.script(`return document.readyState === "complete" &&
         document.getElementById("root")?.childNodes.length > 0;`),
     );
+    // A reader takes a moment to ask for a folder, and the page warms its fonts meanwhile; a folder
+    // reopened at start-up has them warmed only while it is read.
     await sleep(1000);
     const web = webProcesses(driverProcess.pid);
     await driver.script(INSTRUMENT);

@@ -14,6 +14,8 @@ export interface StartupDeps {
   applyTheme: () => void;
   /** Starts the update check; `explicit` reports every outcome, silent only a newer version. */
   checkForUpdate: (explicit: boolean) => void;
+  /** Starts laying the page's text styles out of sight, in the fonts the settings chose. */
+  warmUp: () => void;
 }
 
 export interface Startup {
@@ -47,6 +49,9 @@ export function startUp(deps: StartupDeps): Startup {
     deps.applyTheme();
     for (const [event, action] of menu) unsubscribes.push(deps.api().onMenu(event, action));
     deps.checkForUpdate(false);
+    // Each font at each size costs the engine tens of milliseconds the first time it is used;
+    // paid now, while the reader has yet to choose a folder, it is not paid while a book opens.
+    deps.warmUp();
     const { restoreLastFolder, hasOpenedFolder, lastFolder } = deps.store.settings;
     if (restoreLastFolder && hasOpenedFolder && lastFolder !== "") {
       await deps.flows.reopenFolder(lastFolder);

@@ -1,10 +1,12 @@
 // The first time the engine lays text out in a font at a size, it loads and prepares that font; in
 // a fresh window that made the first file shown take several hundred milliseconds longer, all of it
 // while the reader waits for the book. The page lays out hidden samples in the book's and the
-// sidebar's own styles instead while the folder is being read: one kind of text per task, as the
-// whole sample at once held the page for over 400 ms in a fresh window. While a book is being
-// rendered the samples wait (laid out between the renderer's batches they held up a book opened
-// at start-up by some 400 ms); instead the text the book opens with is laid out out of sight.
+// sidebar's own styles instead, from start-up on and while a folder is being read: one kind of
+// text per task, as the whole sample at once held the page for over 400 ms in a fresh window.
+// (Most of that cost is the engine looking up every family of the font stacks that this system
+// does not have, for each new font and size.) While a book is being rendered the samples wait
+// (laid out between the renderer's batches they held up a book opened at start-up by some 400
+// ms); instead the text the book opens with is laid out out of sight.
 
 import { htmlPieces } from "./html-pieces";
 
@@ -21,6 +23,13 @@ const book = (html: string): [string, string] => [
   "qm-book",
   `<article class="qm-book-inner"><section class="qm-file">${html}</section></article>`,
 ];
+const heading = (level: number, text: string): [string, string] =>
+  book(`<h${level} class="qm-heading qm-h${level}">${text}</h${level}>`);
+// A heading's anchor is regular weight at the heading's size: a font of its own.
+const anchor = (level: number): [string, string] =>
+  book(
+    `<h${level} class="qm-heading qm-h${level}"><a class="qm-anchor" href="#x">#</a></h${level}>`,
+  );
 
 /**
  * Each sample is an element of the first class holding the second, as in the page; one font at
@@ -32,7 +41,7 @@ const SAMPLES: [string, string][] = [
   // figures with even widths are a font of their own (60-130 ms the first time, just then).
   ["qm-progress", "パース中… 0 / 100"],
   book("<p>Text and more text, 日本語の本文、カタカナ、ひらがな。</p>"),
-  book('<h1 class="qm-heading qm-h1">Title 見出し</h1>'),
+  heading(1, "Title 見出し"),
   book(
     '<div class="qm-code-wrap"><div class="qm-code-lang">js</div><pre class="qm-pre">' +
       '<code class="hljs"><span class="hljs-keyword">const</span> a = <span class="hljs-string">' +
@@ -41,22 +50,27 @@ const SAMPLES: [string, string][] = [
   nav(
     '<button type="button" class="qm-nav-filebtn"><span class="qm-nav-filename">1-はじめに Guide.md</span></button>',
   ),
-  book('<h2 class="qm-heading qm-h2">Section 節</h2>'),
+  heading(2, "Section 節"),
   book('<p><code>code</code> <a class="qm-link" href="#x">link</a></p>'),
   book("<p><strong>bold 太字</strong></p>"),
-  book('<h3 class="qm-heading qm-h3">Part 項</h3>'),
+  heading(3, "Part 項"),
   book(
     "<ul><li>item 項目</li></ul><ol><li>one</li></ol><blockquote><p>quote 引用</p></blockquote>",
   ),
   book(
     '<div class="qm-table-wrap"><table class="qm-table"><thead><tr><th>a</th></tr></thead>' +
-      "<tbody><tr><td>表 b</td></tr></tbody></table></div>",
+      "<tbody><tr><td>表 b <code>c</code></td></tr></tbody></table></div>",
   ),
   navHeading(1, "見出し Title"),
   navHeading(2, "節 Section"),
   navHeading(3, "項 Part"),
   book("<p><em>italic</em></p>"),
-  book('<h4 class="qm-heading qm-h4">Note 注</h4>'),
+  heading(4, "Note 注"),
+  anchor(1),
+  anchor(2),
+  anchor(3),
+  // Diagram labels: the diagrams take the book's font at their own size.
+  book('<div style="font-size: 16px">Label 名 <b>Name</b></div>'),
 ];
 
 /** The next sample to lay out; each is laid out once per page. */

@@ -51,6 +51,7 @@ function start(stored: unknown, failure?: string) {
     },
     applyTheme: () => log.push(`theme ${store.settings.darkMode ? "dark" : "light"}`),
     checkForUpdate: (explicit) => log.push(explicit ? "update explicit" : "update silent"),
+    warmUp: () => log.push("warm up"),
   };
   return startUp(deps);
 }
@@ -62,13 +63,14 @@ beforeEach(() => {
 });
 
 describe("start-up", () => {
-  it("loads settings, applies the theme, subscribes, checks silently, then reopens", async () => {
+  it("loads settings, applies the theme, subscribes, checks silently, warms the type, then reopens", async () => {
     const startup = start({ darkMode: false, hasOpenedFolder: true, lastFolder: "/books" });
     await startup.done;
     expect(log).toEqual([
       "theme light",
       ...menuEvents.map((event) => `subscribe ${event}`),
       "update silent",
+      "warm up",
       "reopenFolder(/books)",
     ]);
   });
@@ -82,7 +84,7 @@ describe("start-up", () => {
     expect(log.filter((entry) => entry.startsWith("reopen"))).toEqual([]);
   });
 
-  it("stops after a failed settings load: no theme, no subscriptions, no check", async () => {
+  it("stops after a failed settings load: no theme, no subscriptions, no check, no warm-up", async () => {
     vi.spyOn(console, "warn").mockImplementation(() => {});
     const startup = start({ hasOpenedFolder: true, lastFolder: "/books" }, "unreadable");
     await startup.done;
