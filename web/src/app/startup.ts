@@ -49,12 +49,14 @@ export function startUp(deps: StartupDeps): Startup {
     deps.applyTheme();
     for (const [event, action] of menu) unsubscribes.push(deps.api().onMenu(event, action));
     deps.checkForUpdate(false);
-    // Each font at each size costs the engine tens of milliseconds the first time it is used;
-    // paid now, while the reader has yet to choose a folder, it is not paid while a book opens.
-    deps.warmUp();
     const { restoreLastFolder, hasOpenedFolder, lastFolder } = deps.store.settings;
     if (restoreLastFolder && hasOpenedFolder && lastFolder !== "") {
       await deps.flows.reopenFolder(lastFolder);
+    } else {
+      // Each font at each size costs the engine tens of milliseconds the first time it is used;
+      // paid while the reader has yet to choose a folder, it is not paid while a book opens. (A
+      // folder reopened now warms them while it is read: warmed before, they held up its read.)
+      deps.warmUp();
     }
   }
 

@@ -63,14 +63,13 @@ beforeEach(() => {
 });
 
 describe("start-up", () => {
-  it("loads settings, applies the theme, subscribes, checks silently, warms the type, then reopens", async () => {
+  it("loads settings, applies the theme, subscribes, checks silently, then reopens", async () => {
     const startup = start({ darkMode: false, hasOpenedFolder: true, lastFolder: "/books" });
     await startup.done;
     expect(log).toEqual([
       "theme light",
       ...menuEvents.map((event) => `subscribe ${event}`),
       "update silent",
-      "warm up",
       "reopenFolder(/books)",
     ]);
   });
@@ -79,9 +78,10 @@ describe("start-up", () => {
     ["the reopen switch is off", { restoreLastFolder: false, hasOpenedFolder: true }],
     ["no folder was ever opened", { hasOpenedFolder: false }],
     ["the last folder is empty", { hasOpenedFolder: true, lastFolder: "" }],
-  ])("opens nothing when %s", async (_case, settings) => {
+  ])("opens nothing but warms the type up when %s", async (_case, settings) => {
     await start({ lastFolder: "/books", ...settings }).done;
     expect(log.filter((entry) => entry.startsWith("reopen"))).toEqual([]);
+    expect(log.at(-1)).toBe("warm up");
   });
 
   it("stops after a failed settings load: no theme, no subscriptions, no check, no warm-up", async () => {
