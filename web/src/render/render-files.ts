@@ -25,7 +25,6 @@ import {
 } from "./render-worker-client";
 import { LazyHtml, withLazyHtml } from "./lazy-html";
 import { sanitizeHtml } from "./sanitize";
-export { warmSanitizer } from "./sanitize";
 import { fileAnchorHtml, fileAnchorId } from "./slug";
 import { addStageTime, measureStage, publishStageTimes } from "./stage-clock";
 import type { RenderedFile } from "./types";
