@@ -8,7 +8,7 @@
 // event the Ctrl+R accelerator sends): the first time reads and renders it cold, the second is
 // the reload. Each prints one JSON line with the figures, in milliseconds unless named otherwise.
 
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import {
   mkdirSync,
   mkdtempSync,
@@ -83,7 +83,9 @@ function procMiB(pids, file, pattern) {
   let kib = 0;
   for (const pid of pids) {
     try {
-      kib += Number(pattern.exec(readFileSync(`/proc/${pid}/${file}`, "utf8"))?.[1] ?? 0);
+      kib += Number(
+        pattern.exec(readFileSync(`/proc/${pid}/${file}`, "utf8"))?.[1] ?? 0,
+      );
     } catch {
       continue;
     }
@@ -102,10 +104,16 @@ const peakRssMiB = (pids) => procMiB(pids, "status", /^VmHWM:\s+(\d+)/m);
 
 // Installed once in the page: times the flow from its start (the reload event) and its
 // md_read_folder request and reply, watches the progress line and the main thread (a 10 ms
-// timer's longest gap until the book is painted, and in the two seconds after), and notes when
-// the book is in the article, laid out and painted.
+// timer's longest gap until the book is painted, and in the two seconds after), notes when
+// the book is in the article, laid out and painted, and how long each click took to reach the
+// page (from the moment the display server made it).
 const INSTRUMENT = `
-  const bench = (window.__bench = { runs: [] });
+  const bench = (window.__bench = { runs: [], clicks: [] });
+  addEventListener("mousedown", (event) => {
+    const run = bench.current;
+    const loading = run !== undefined && run.painted === undefined;
+    bench.clicks.push([loading ? "loading" : "idle", performance.now() - event.timeStamp]);
+  }, true);
   const handler = window.webkit.messageHandlers.qm;
   const post = handler.postMessage.bind(handler);
   handler.postMessage = (message) => {
@@ -186,6 +194,7 @@ const RESULT = `
     stall: run.stall,
     progressGap: gap,
     progressUpdates: steps.length,
+    clicks: window.__bench.clicks.filter(([phase]) => phase === "loading").map(([, ms]) => ms),
     stages,
   };`;
 
@@ -244,6 +253,83 @@ const READ = `
     done({ frames: jumps, diagrams, spy, readingStall, font, fills, drawings });
   })();`;
 
+const WINDOW_TITLE = "Quillmere — MD Viewer";
+const median = (list) => [...list].sort((a, b) => a - b)[list.length >> 1];
+
+// Clicks the way a reader does while a book loads: real clicks from the display server, every
+// 25 ms, on the sidebar's title (which does nothing with them), alternating between two points
+// so that none counts as a double click. An event's time stamp comes from the display server's
+// clock, which the page sees off by a fixed amount (some 15-40 ms here); clicks on the idle page
+// measure that amount, and the figures are corrected by it.
+class Clicker {
+  static async start(driver) {
+    const id = execFileSync("xdotool", ["search", "--name", WINDOW_TITLE], {
+      encoding: "utf8",
+    })
+      .trim()
+      .split("\n")[0];
+    execFileSync("xdotool", ["windowactivate", "--sync", id]);
+    const geometry = execFileSync("xdotool", ["getwindowgeometry", id], {
+      encoding: "utf8",
+    });
+    const windowHeight = Number(/Geometry: \d+x(\d+)/.exec(geometry)?.[1]);
+    const [left, top, width, height, pageHeight] = await driver.script(`
+      const box = document.querySelector(".qm-sidebar-title-text").getBoundingClientRect();
+      return [box.left, box.top, box.width, box.height, innerHeight];`);
+    // The page fills the window below the menu bar.
+    const y = Math.round(windowHeight - pageHeight + top + height / 2);
+    const points = [
+      Math.round(left + 4),
+      Math.round(left + Math.min(width - 4, 60)),
+    ];
+    const clicker = new Clicker(id, points, y);
+    execFileSync("xdotool", clicker.chain(8, 0.15));
+    await sleep(300);
+    const idle = await driver.script(
+      "return window.__bench.clicks.splice(0).map(([, ms]) => ms);",
+    );
+    clicker.offset = idle.length > 0 ? median(idle) : 0;
+    return clicker;
+  }
+
+  constructor(id, points, y) {
+    this.id = id;
+    this.points = points;
+    this.y = y;
+    this.offset = 0;
+  }
+
+  chain(count, pause) {
+    const steps = [];
+    for (let i = 0; i < count; i += 1) {
+      const x = String(this.points[i % 2]);
+      steps.push(
+        "mousemove",
+        "--window",
+        this.id,
+        x,
+        String(this.y),
+        "click",
+        "1",
+      );
+      steps.push("sleep", String(pause));
+    }
+    return steps;
+  }
+
+  // Clicks until stopped (at most a minute).
+  begin() {
+    this.process = spawn("xdotool", this.chain(2400, 0.025), {
+      stdio: "ignore",
+    });
+  }
+
+  stop() {
+    this.process?.kill();
+    this.process = undefined;
+  }
+}
+
 async function main() {
   const port = await freePort();
   const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], {
@@ -273,9 +359,18 @@ async function main() {
     await sleep(1000);
     const web = webProcesses(driverProcess.pid);
     await driver.script(INSTRUMENT);
+    const clicker = await Clicker.start(driver);
     for (const kind of ["open", "reload"]) {
+      await driver.script("window.__bench.clicks = [];");
+      clicker.begin();
       await driver.script(OPEN, fileCount);
-      const result = await waitFor(`the book (${kind})`, () => driver.script(RESULT), 600000);
+      const result = await waitFor(
+        `the book (${kind})`,
+        () => driver.script(RESULT),
+        600000,
+      );
+      clicker.stop();
+      result.clicks = result.clicks.map((ms) => ms - clicker.offset);
       // Diagrams are drawn once their files are in the page (near the view), one after another.
       const drawn = await waitFor(
         "the diagrams",

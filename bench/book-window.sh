@@ -3,7 +3,8 @@
 # WebKitWebDriver): a synthetic 10 MiB book of 200 files (nine code fences in ten name their
 # language) and a code-heavy 2.5 MB book of 100 files. For each, opening and then reloading the
 # folder: time from the reload event (the md_read_folder request follows) to the book shown,
-# split by stage, the longest main-thread stall and gap between progress updates, the longest
+# split by stage, the longest main-thread stall, how long real clicks took to reach the page and
+# the longest gap between progress updates, the longest
 # stall in the two seconds after the book is shown (files near the view still going in), the
 # scroll-spy update cost, the time to draw the diagrams near the view, stalls while reading,
 # the cost of a font change and the web process's memory (PSS, and its peak resident size).
@@ -61,21 +62,23 @@ node --input-type=module - "$work/results.jsonl" <<'JS'
 import { readFileSync } from "node:fs";
 const rows = readFileSync(process.argv[2], "utf8").trim().split("\n").map((line) => JSON.parse(line));
 const ms = (value) => (value === undefined ? "-" : `${Math.round(value)}`);
+const median = (list) => (list.length ? [...list].sort((a, b) => a - b)[list.length >> 1] : undefined);
 const stageNames = ["parse", "highlight", "wait", "sanitize", "render", "insert", "layout"];
 console.log(`\nbook window, ${new Date().toISOString()} (load ${readFileSync("/proc/loadavg", "utf8").split(" ")[0]})`);
 console.log("all times in ms from the reload event; before read = until the md_read_folder request (the page waits for its render worker to start);");
 console.log("read = md_read_folder in the native side alone (folder-read benchmark), transfer = reply - read;");
 console.log("parse and highlight run in the render worker where it runs (parse excludes highlight), wait = the page waiting for it;");
 console.log("render = the whole renderFiles call with its pauses; layout = the first layout after insert, with the files in view put in;");
-console.log("stall = the longest main-thread stall until the book is shown, after shown = the longest in the two seconds after");
-const head = ["book", "run", "round", "total", "before read", "reply", "read", "transfer", "after reply", ...stageNames, "stall", "progress gap", "after shown", "diagrams", "diagram stall", "PSS MiB", "peak RSS MiB"];
+console.log("stall = the longest main-thread stall until the book is shown, after shown = the longest in the two seconds after;");
+console.log("clicks = real clicks every 25 ms while the book loads, click max and median = the time each took to reach the page");
+const head = ["book", "run", "round", "total", "before read", "reply", "read", "transfer", "after reply", ...stageNames, "stall", "clicks", "click max", "click median", "progress gap", "after shown", "diagrams", "diagram stall", "PSS MiB", "peak RSS MiB"];
 const figures = (row) => [
   row.total, row.beforeRead, row.reply, row.native,
   row.native === undefined ? undefined : row.reply - row.native, row.afterReply,
   ...stageNames.map((name) => row.stages[name]), row.stall,
+  row.clicks.length, row.clicks.length ? Math.max(...row.clicks) : undefined, median(row.clicks),
   row.progressGap, row.afterShown, row.diagramsMs, row.diagramStall, row.pssMiB, row.peakRssMiB,
 ];
-const median = (list) => (list.length ? [...list].sort((a, b) => a - b)[list.length >> 1] : undefined);
 console.log(head.join(" | "));
 for (const row of rows) console.log([row.label, row.kind, row.round, ...figures(row).map(ms)].join(" | "));
 const rounds = new Set(rows.map((row) => row.round)).size;
