@@ -1,6 +1,8 @@
+#include <memory>
 #include <string>
 
 #include "gtk_platform.h"
+#include "reply_value_builder.h"
 
 namespace qm::gtk {
 
@@ -11,6 +13,50 @@ namespace {
 // (bench/reply_transport), so the page receives values and never parses.
 enum class ReplyTransport { JsonValue, JsonText };
 constexpr ReplyTransport REPLY_TRANSPORT = ReplyTransport::JsonValue;
+
+// A value is built in one go up to this size of JSON text, and larger ones piece by piece between
+// the window's events, for at most `kBuildSliceUs` at a time: a 10 MiB folder's value built in one
+// go held the event loop for 200-240 ms, and clicks made meanwhile reached the page up to 600 ms
+// late. Handing the value over still takes 40-250 ms in one go (the engine copies it whole).
+constexpr std::size_t kPieceBytes = 256 * 1024;
+constexpr gint64 kBuildSliceUs = 8000;
+
+// A reply whose value is being built; it answers the page once the value is complete.
+class PendingValue {
+public:
+    PendingValue(WebKitScriptMessageReply* reply, JSCContext* context, std::string json)
+        : m_reply(webkit_script_message_reply_ref(reply)),
+          m_builder(context, std::move(json), kPieceBytes) {}
+    PendingValue(const PendingValue&) = delete;
+    PendingValue& operator=(const PendingValue&) = delete;
+    ~PendingValue() { webkit_script_message_reply_unref(m_reply); }
+
+    // Builds the next slice; answers the page and returns false once the value is complete.
+    bool build_slice() {
+        if (!m_builder.advance(g_get_monotonic_time() + kBuildSliceUs)) {
+            return true;
+        }
+        webkit_script_message_reply_return_value(m_reply, m_builder.take().get());
+        return false;
+    }
+
+    // Builds the value in slices from the event loop. At idle priority: input, redraws and the
+    // engine's own messages go first (the window sends the page its next input event only once
+    // the page has acknowledged the last, through those messages).
+    static void start(std::unique_ptr<PendingValue> pending) {
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT_IDLE,
+            [](gpointer data) -> gboolean {
+                return static_cast<PendingValue*>(data)->build_slice() ? G_SOURCE_CONTINUE
+                                                                       : G_SOURCE_REMOVE;
+            },
+            pending.release(), [](gpointer data) { delete static_cast<PendingValue*>(data); });
+    }
+
+private:
+    WebKitScriptMessageReply* m_reply;  // a boxed type: one reference, dropped in the destructor
+    ReplyValueBuilder m_builder;
+};
 
 // One pending answer to a page message; WebKit keeps the page's promise open until it is used.
 class ScriptReply final : public PageReply {
@@ -29,6 +75,12 @@ public:
     }
 
     void resolve(std::string_view json) override {
+        if (REPLY_TRANSPORT == ReplyTransport::JsonValue && json.size() > kPieceBytes) {
+            PendingValue::start(
+                std::make_unique<PendingValue>(m_reply, m_context.get(), std::string(json)));
+            m_answered = true;
+            return;
+        }
         const std::string text(json);
         auto value =
             GObjectPtr<JSCValue>::adopt(REPLY_TRANSPORT == ReplyTransport::JsonValue

@@ -70,6 +70,7 @@ writeFileSync(
 const bookFolder = join(work, "book");
 mkdirSync(bookFolder);
 const BOOK_FILES = 30;
+const bookTexts = [];
 const paragraph =
   "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor " +
   "incididunt ut labore et dolore magna aliqua. 日本語の段落も少し入れておきます。\n\n";
@@ -81,6 +82,11 @@ for (let n = 1; n <= BOOK_FILES; n += 1) {
   for (let k = 1; k <= 20; k += 1)
     text += `## Section ${k}\n\n${paragraph.repeat(4)}`;
   writeFileSync(join(bookFolder, `${name}.md`), text);
+  bookTexts.push({
+    content: text,
+    name: `${name}.md`,
+    path: join(bookFolder, `${name}.md`),
+  });
 }
 mkdirSync(join(configHome, "com.bramblecote.quillmere"), { recursive: true });
 writeFileSync(
@@ -229,6 +235,19 @@ async function main() {
     error: "unknown command no_such_command",
   });
   console.log("db_save_settings / db_get_settings round trip answered");
+
+  // The book's reply (half a megabyte) reaches the page built piece by piece; it must arrive
+  // exactly as read.
+  const read = await driver.asyncScript(REQUEST, "command", "md_read_folder", {
+    folder: bookFolder,
+  });
+  assert.equal(read.ok, true, read.error);
+  assert.deepEqual(read.value, {
+    files: bookTexts,
+    folder: bookFolder,
+    warnings: [],
+  });
+  console.log(`md_read_folder answered the book's ${BOOK_FILES} files as read`);
 
   // Web addresses go to the default browser; the page itself never leaves its origin.
   const allowed = await driver.asyncScript(REQUEST, "service", "open_url", {
