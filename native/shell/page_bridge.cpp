@@ -1,6 +1,7 @@
 #include "page_bridge.h"
 
 #include <optional>
+#include <utility>
 
 #include "json_text.h"
 #include "page_policy.h"
@@ -51,10 +52,10 @@ void PageBridge::handle(std::string_view page_uri, std::string_view message_json
     const std::string& request_name = name->get_ref<const std::string&>();
 
     if (request_kind == "command") {
-        const CommandReply answer =
+        CommandReply answer =
             dispatch_command(request_name, write_json(args, JsonLayout::Compact), m_host);
         if (answer.kind == ReplyKind::Success) {
-            reply->resolve(answer.json);
+            reply->resolve(std::move(answer.json));
         } else {
             reply->reject(error_text(answer.json));
         }

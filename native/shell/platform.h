@@ -74,8 +74,8 @@ class PageReply {
 public:
     virtual ~PageReply() = default;
 
-    // Answers with a JSON value given as JSON text.
-    virtual void resolve(std::string_view json) = 0;
+    // Answers with a JSON value given as JSON text (taken over: a folder's text is megabytes).
+    virtual void resolve(std::string json) = 0;
 
     // Answers with a failure whose text the page receives unchanged.
     virtual void reject(std::string_view text) = 0;

@@ -25,7 +25,7 @@ struct Answer {
 class RecordingReply final : public PageReply {
 public:
     explicit RecordingReply(Answer& answer) : m_answer(answer) {}
-    void resolve(std::string_view json) override { record(true, json); }
+    void resolve(std::string json) override { record(true, json); }
     void reject(std::string_view text) override { record(false, text); }
 
 private:

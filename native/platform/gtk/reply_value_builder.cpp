@@ -47,8 +47,7 @@ bool ReplyValueBuilder::build_step(const JsonStep& step) {
             value = GObjectPtr<JSCValue>::adopt(jsc_value_new_array(m_context.get(), G_TYPE_NONE));
             break;
         default:
-            value = GObjectPtr<JSCValue>::adopt(
-                jsc_value_new_from_json(m_context.get(), std::string(step.text).c_str()));
+            value = GObjectPtr<JSCValue>::adopt(piece_value(step.text));
             break;
     }
     if (!value) {
@@ -72,6 +71,17 @@ bool ReplyValueBuilder::build_step(const JsonStep& step) {
         m_open.push_back({std::move(value), step.kind == JsonStep::Kind::OpenArray, 0});
     }
     return true;
+}
+
+// The piece is read where it lies, ended for the moment by a NUL in place of the byte after it:
+// copied out, a folder's pieces would add up to another copy of its whole text.
+JSCValue* ReplyValueBuilder::piece_value(std::string_view text) {
+    const std::size_t end = static_cast<std::size_t>(text.data() - m_json.data()) + text.size();
+    const char after = m_json[end];
+    m_json[end] = '\0';
+    JSCValue* value = jsc_value_new_from_json(m_context.get(), text.data());
+    m_json[end] = after;
+    return value;
 }
 
 // A text the steps cannot build is built as it always was, in one go.

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gobject_ptr.h"
@@ -39,6 +40,7 @@ private:
     };
 
     bool build_step(const JsonStep& step);
+    JSCValue* piece_value(std::string_view text);
     void build_whole();
 
     GObjectPtr<JSCContext> m_context;

@@ -74,18 +74,17 @@ public:
         webkit_script_message_reply_unref(m_reply);
     }
 
-    void resolve(std::string_view json) override {
+    void resolve(std::string json) override {
         if (REPLY_TRANSPORT == ReplyTransport::JsonValue && json.size() > kPieceBytes) {
             PendingValue::start(
-                std::make_unique<PendingValue>(m_reply, m_context.get(), std::string(json)));
+                std::make_unique<PendingValue>(m_reply, m_context.get(), std::move(json)));
             m_answered = true;
             return;
         }
-        const std::string text(json);
         auto value =
             GObjectPtr<JSCValue>::adopt(REPLY_TRANSPORT == ReplyTransport::JsonValue
-                                            ? jsc_value_new_from_json(m_context.get(), text.c_str())
-                                            : jsc_value_new_string(m_context.get(), text.c_str()));
+                                            ? jsc_value_new_from_json(m_context.get(), json.c_str())
+                                            : jsc_value_new_string(m_context.get(), json.c_str()));
         webkit_script_message_reply_return_value(m_reply, value.get());
         m_answered = true;
     }
