@@ -50,7 +50,7 @@ private:
             const bool object = at('{');
             m_steps.push_back(
                 {object ? JsonStep::Kind::OpenObject : JsonStep::Kind::OpenArray, key, {}});
-            if (!(object ? members(depth) : items(depth))) {
+            if (!entries(object, depth)) {
                 return false;
             }
             m_steps.push_back({JsonStep::Kind::Close, {}, {}});
@@ -67,33 +67,25 @@ private:
         return true;
     }
 
-    bool members(int depth) {
+    // The members of an object or the items of an array, from its opening bracket on.
+    bool entries(bool object, int depth) {
+        const char close = object ? '}' : ']';
         ++m_pos;
         skip_blanks();
-        if (at('}')) {
+        if (at(close)) {
             ++m_pos;
             return true;
         }
         for (;;) {
-            const std::size_t key_begin = m_pos;
-            if (!at('"') || !string()) {
+            std::string key;
+            if (object && !member_name(key)) {
                 return false;
             }
-            const std::optional<Json> key = parse_json(m_text.substr(key_begin, m_pos - key_begin));
-            if (!key || !key->is_string()) {
-                return false;
-            }
-            skip_blanks();
-            if (!at(':')) {
-                return false;
-            }
-            ++m_pos;
-            skip_blanks();
-            if (!value(key->get<std::string>(), depth + 1)) {
+            if (!value(std::move(key), depth + 1)) {
                 return false;
             }
             skip_blanks();
-            if (at('}')) {
+            if (at(close)) {
                 ++m_pos;
                 return true;
             }
@@ -105,28 +97,24 @@ private:
         }
     }
 
-    bool items(int depth) {
+    // A member's name and the colon after it.
+    bool member_name(std::string& name) {
+        const std::size_t begin = m_pos;
+        if (!at('"') || !string()) {
+            return false;
+        }
+        const std::optional<Json> text = parse_json(m_text.substr(begin, m_pos - begin));
+        if (!text || !text->is_string()) {
+            return false;
+        }
+        name = text->get<std::string>();
+        skip_blanks();
+        if (!at(':')) {
+            return false;
+        }
         ++m_pos;
         skip_blanks();
-        if (at(']')) {
-            ++m_pos;
-            return true;
-        }
-        for (;;) {
-            if (!value(std::string{}, depth + 1)) {
-                return false;
-            }
-            skip_blanks();
-            if (at(']')) {
-                ++m_pos;
-                return true;
-            }
-            if (!at(',')) {
-                return false;
-            }
-            ++m_pos;
-            skip_blanks();
-        }
+        return true;
     }
 
     // Passes over a string, a number or a literal; its text is checked when it is built.
