@@ -105,14 +105,12 @@ const peakRssMiB = (pids) => procMiB(pids, "status", /^VmHWM:\s+(\d+)/m);
 // Installed once in the page: times the flow from its start (the reload event) and its
 // md_read_folder request and reply, watches the progress line and the main thread (a 10 ms
 // timer's longest gap until the book is painted, and in the two seconds after), notes when
-// the book is in the article, laid out and painted, and how long each click took to reach the
-// page (from the moment the display server made it).
+// the book is in the article, laid out and painted, and when each click was made (its time
+// stamp) and reached the page.
 const INSTRUMENT = `
   const bench = (window.__bench = { runs: [], clicks: [] });
   addEventListener("mousedown", (event) => {
-    const run = bench.current;
-    const loading = run !== undefined && run.painted === undefined;
-    bench.clicks.push([loading ? "loading" : "idle", performance.now() - event.timeStamp]);
+    bench.clicks.push([event.timeStamp, performance.now()]);
   }, true);
   const handler = window.webkit.messageHandlers.qm;
   const post = handler.postMessage.bind(handler);
@@ -194,7 +192,6 @@ const RESULT = `
     stall: run.stall,
     progressGap: gap,
     progressUpdates: steps.length,
-    clicks: window.__bench.clicks.filter(([phase]) => phase === "loading").map(([, ms]) => ms),
     stages,
   };`;
 
@@ -256,11 +253,14 @@ const READ = `
 const WINDOW_TITLE = "Quillmere — MD Viewer";
 const median = (list) => [...list].sort((a, b) => a - b)[list.length >> 1];
 
-// Clicks the way a reader does while a book loads: real clicks from the display server, every
-// 25 ms, on the sidebar's title (which does nothing with them), alternating between two points
-// so that none counts as a double click. An event's time stamp comes from the display server's
-// clock, which the page sees off by a fixed amount (some 15-40 ms here); clicks on the idle page
-// measure that amount, and the figures are corrected by it.
+// Clicks the way a quick reader does while a book loads: real clicks from the display server,
+// five a second, on the sidebar's title (which does nothing with them), alternating between two
+// points so that none counts as a double click. Faster clicking measures the window's input queue
+// instead: it hands the page one mouse event at a time, each once the page has taken the last.
+// An event's time stamp comes from the display server's clock, which the page sees off by a fixed
+// amount (some 15-40 ms here); clicks on the idle page measure that amount, and the figures are
+// corrected by it. The clicks that count are those made while the book loads, wherever they
+// reached the page: held up, some arrive after it is shown.
 class Clicker {
   static async start(driver) {
     const id = execFileSync("xdotool", ["search", "--name", WINDOW_TITLE], {
@@ -286,7 +286,7 @@ class Clicker {
     execFileSync("xdotool", clicker.chain(8, 0.15));
     await sleep(300);
     const idle = await driver.script(
-      "return window.__bench.clicks.splice(0).map(([, ms]) => ms);",
+      "return window.__bench.clicks.splice(0).map(([made, seen]) => seen - made);",
     );
     clicker.offset = idle.length > 0 ? median(idle) : 0;
     return clicker;
@@ -299,27 +299,32 @@ class Clicker {
     this.offset = 0;
   }
 
+  // xdotool's own click command waits 100 ms after each click; a press and a release do not.
   chain(count, pause) {
     const steps = [];
     for (let i = 0; i < count; i += 1) {
       const x = String(this.points[i % 2]);
-      steps.push(
-        "mousemove",
-        "--window",
-        this.id,
-        x,
-        String(this.y),
-        "click",
-        "1",
-      );
-      steps.push("sleep", String(pause));
+      steps.push("mousemove", "--window", this.id, x, String(this.y));
+      steps.push("mousedown", "1", "mouseup", "1", "sleep", String(pause));
     }
     return steps;
   }
 
+  // The time each click took to reach the page, for the clicks made between `from` and `to`.
+  async latencies(driver, from, to) {
+    const clicks = await driver.script(
+      "return window.__bench.clicks.splice(0);",
+    );
+    return clicks
+      .filter(
+        ([made]) => made + this.offset >= from && made + this.offset <= to,
+      )
+      .map(([made, seen]) => seen - made - this.offset);
+  }
+
   // Clicks until stopped (at most a minute).
   begin() {
-    this.process = spawn("xdotool", this.chain(2400, 0.025), {
+    this.process = spawn("xdotool", this.chain(300, 0.2), {
       stdio: "ignore",
     });
   }
@@ -370,7 +375,6 @@ async function main() {
         600000,
       );
       clicker.stop();
-      result.clicks = result.clicks.map((ms) => ms - clicker.offset);
       // Diagrams are drawn once their files are in the page (near the view), one after another.
       const drawn = await waitFor(
         "the diagrams",
@@ -388,6 +392,10 @@ async function main() {
       result.afterShown = await driver.script(
         "return window.__bench.runs[window.__bench.runs.length - 1].afterShown ?? 0;",
       );
+      const [opened, painted] = await driver.script(
+        "const run = window.__bench.runs.at(-1); return [run.opened, run.painted];",
+      );
+      result.clicks = await clicker.latencies(driver, opened, painted);
       result.pssMiB = pssMiB(web);
       result.peakRssMiB = peakRssMiB(web);
       if (kind === "reload") result.scroll = await driver.asyncScript(READ);

@@ -70,7 +70,7 @@ console.log("read = md_read_folder in the native side alone (folder-read benchma
 console.log("parse and highlight run in the render worker where it runs (parse excludes highlight), wait = the page waiting for it;");
 console.log("render = the whole renderFiles call with its pauses; layout = the first layout after insert, with the files in view put in;");
 console.log("stall = the longest main-thread stall until the book is shown, after shown = the longest in the two seconds after;");
-console.log("clicks = real clicks every 25 ms while the book loads, click max and median = the time each took to reach the page");
+console.log("clicks = real clicks made while the book loads (five a second), click max and median = the time each took to reach the page");
 const head = ["book", "run", "round", "total", "before read", "reply", "read", "transfer", "after reply", ...stageNames, "stall", "clicks", "click max", "click median", "progress gap", "after shown", "diagrams", "diagram stall", "PSS MiB", "peak RSS MiB"];
 const figures = (row) => [
   row.total, row.beforeRead, row.reply, row.native,
