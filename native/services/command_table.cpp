@@ -38,12 +38,16 @@ CommandReply argument_error(std::string_view command, std::string_view problem) 
         "invalid arguments for command " + utf8_lossy(command) + ": " + std::string(problem));
 }
 
+// Each file goes into the reply text as soon as it is read, so a folder's text is not held twice
+// (on the window's thread, fresh memory for a 10 MiB folder cost more than reading it).
 CommandReply folder_reply(const std::filesystem::path& folder) {
-    Result<FolderResult> result = read_markdown_folder(folder);
+    FolderJsonWriter writer(path_to_text(folder), MAX_TOTAL_BYTES);
+    Result<FolderResult> result =
+        read_markdown_folder(folder, [&writer](MarkdownFile&& file) { writer.add(file); });
     if (!result.ok()) {
         return failure(result.error());
     }
-    return success(folder_result_to_json(result.value()));
+    return success(std::move(writer).finish(result.value().warnings));
 }
 
 CommandReply db_get_settings(const Json&, CommandHost& host) {

@@ -160,6 +160,16 @@ std::string size_warning(std::size_t read, std::size_t listed) {
 }  // namespace
 
 Result<FolderResult> read_markdown_folder(const fs::path& folder) {
+    std::vector<MarkdownFile> files;
+    Result<FolderResult> result = read_markdown_folder(
+        folder, [&files](MarkdownFile&& file) { files.push_back(std::move(file)); });
+    if (result.ok()) {
+        result.value().files = std::move(files);
+    }
+    return result;
+}
+
+Result<FolderResult> read_markdown_folder(const fs::path& folder, const FileSink& sink) {
     std::error_code ec;
     if (folder.empty() || !fs::is_directory(folder, ec) || ec) {
         return Error{std::string(kFolderMissing)};
@@ -200,8 +210,8 @@ Result<FolderResult> read_markdown_folder(const fs::path& folder) {
         candidates.resize(MAX_FILES);
     }
     const std::size_t listed = candidates.size();
-    result.files.reserve(listed);
 
+    std::size_t read = 0;
     std::uintmax_t total = 0;
     for (Candidate& candidate : candidates) {
         const fs::path path = folder / candidate.file_name;
@@ -210,13 +220,14 @@ Result<FolderResult> read_markdown_folder(const fs::path& folder) {
         const std::uintmax_t size = fs::file_size(path, size_ec);
         if (size_ec) {
             file.content = std::string(kReadError) + size_ec.message();
-            result.files.push_back(std::move(file));
+            sink(std::move(file));
+            ++read;
             continue;
         }
         // Sizes are checked before any file is opened, so a file over the budget is never read.
         const std::uintmax_t counted = std::min<std::uintmax_t>(size, MAX_FILE_BYTES);
         if (total + counted > MAX_TOTAL_BYTES) {
-            result.warnings.push_back(size_warning(result.files.size(), listed));
+            result.warnings.push_back(size_warning(read, listed));
             break;
         }
         total += counted;
@@ -226,41 +237,54 @@ Result<FolderResult> read_markdown_folder(const fs::path& folder) {
             file.content = read_cut_file(path);
             file.truncated = true;
         }
-        result.files.push_back(std::move(file));
+        sink(std::move(file));
+        ++read;
     }
     return result;
 }
 
-std::string folder_result_to_json(const FolderResult& result) {
-    std::size_t capacity = 64 + result.folder.size();
-    for (const MarkdownFile& file : result.files) {
-        capacity += 64 + file.name.size() + file.path.size() + file.content.size() +
-                    file.content.size() / 8;
-    }
-    std::string out;
-    out.reserve(capacity);
-    out += "{\"folder\":";
-    append_json_string(out, result.folder);
-    out += ",\"files\":[";
-    for (std::size_t i = 0; i < result.files.size(); ++i) {
-        const MarkdownFile& file = result.files[i];
-        out += i == 0 ? "{\"name\":" : ",{\"name\":";
-        append_json_string(out, file.name);
-        out += ",\"path\":";
-        append_json_string(out, file.path);
-        out += ",\"content\":";
-        append_json_string(out, file.content);
-        out += file.truncated ? ",\"truncated\":true}" : "}";
-    }
-    out += "],\"warnings\":[";
-    for (std::size_t i = 0; i < result.warnings.size(); ++i) {
+FolderJsonWriter::FolderJsonWriter(std::string_view folder, std::size_t content_bytes) {
+    // Room for the contents with some escapes, and for the names and paths around them. Memory
+    // reserved is only address space until it is written.
+    m_out.reserve(64 + folder.size() + content_bytes + content_bytes / 8 + MAX_FILES * 512);
+    m_out += "{\"folder\":";
+    append_json_string(m_out, folder);
+    m_out += ",\"files\":[";
+}
+
+void FolderJsonWriter::add(const MarkdownFile& file) {
+    m_out += m_first ? "{\"name\":" : ",{\"name\":";
+    m_first = false;
+    append_json_string(m_out, file.name);
+    m_out += ",\"path\":";
+    append_json_string(m_out, file.path);
+    m_out += ",\"content\":";
+    append_json_string(m_out, file.content);
+    m_out += file.truncated ? ",\"truncated\":true}" : "}";
+}
+
+std::string FolderJsonWriter::finish(const std::vector<std::string>& warnings) && {
+    m_out += "],\"warnings\":[";
+    for (std::size_t i = 0; i < warnings.size(); ++i) {
         if (i != 0) {
-            out += ',';
+            m_out += ',';
         }
-        append_json_string(out, result.warnings[i]);
+        append_json_string(m_out, warnings[i]);
     }
-    out += "]}";
-    return out;
+    m_out += "]}";
+    return std::move(m_out);
+}
+
+std::string folder_result_to_json(const FolderResult& result) {
+    std::size_t content_bytes = 0;
+    for (const MarkdownFile& file : result.files) {
+        content_bytes += file.content.size();
+    }
+    FolderJsonWriter writer(result.folder, content_bytes);
+    for (const MarkdownFile& file : result.files) {
+        writer.add(file);
+    }
+    return std::move(writer).finish(result.warnings);
 }
 
 }  // namespace qm

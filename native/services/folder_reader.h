@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "result.h"
@@ -28,8 +30,34 @@ struct FolderResult {
     std::vector<std::string> warnings;
 };
 
+// Receives each file of a folder as soon as it is read.
+using FileSink = std::function<void(MarkdownFile&& file)>;
+
 // Reads the Markdown files directly inside `folder`, in natural name order and within the limits.
 Result<FolderResult> read_markdown_folder(const std::filesystem::path& folder);
+
+// Reads as the other overload does, but hands each file to `sink` as soon as it is read instead
+// of keeping it: the result's file list stays empty.
+Result<FolderResult> read_markdown_folder(const std::filesystem::path& folder,
+                                          const FileSink& sink);
+
+// Writes a folder's JSON object as the page expects it (members in their fixed order), one file
+// at a time.
+class FolderJsonWriter {
+public:
+    // Starts the object of the folder named `folder`, with room for `content_bytes` of contents.
+    FolderJsonWriter(std::string_view folder, std::size_t content_bytes);
+
+    // Adds one file.
+    void add(const MarkdownFile& file);
+
+    // Ends the object with `warnings` and gives its text.
+    std::string finish(const std::vector<std::string>& warnings) &&;
+
+private:
+    std::string m_out;
+    bool m_first = true;
+};
 
 // Writes `result` as the JSON object the page expects (members in their fixed order).
 std::string folder_result_to_json(const FolderResult& result);

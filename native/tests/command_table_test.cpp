@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "executable_path.h"
+#include "folder_reader.h"
 #include "json_text.h"
 #include "settings_store.h"
 #include "temp_folder.h"
@@ -134,6 +135,24 @@ TEST_F(CommandTableTest, ReadFolderRepliesTheFolderResultAndIgnoresExtraArgument
 
     EXPECT_EQ(run("md_read_folder", args_with_folder(book, R"(,"limit":3,"x":null)")).json,
               plain.json);
+}
+
+// The reply is written while the folder is read; it must be the folder's result as a whole.
+TEST_F(CommandTableTest, ReadFolderRepliesWhatTheReaderReads) {
+    const fs::path book = m_dir.mkdir("book");
+    m_dir.write("book/1.md", "# \"見出し\"\n\\ \x01\t");
+    m_dir.write("book/2.md", "bad \xff utf-8");
+    m_dir.write("book/3.md", std::string(1024 * 1024 + 1, 'x'));  // cut
+    for (int i = 4; i <= 13; ++i) {  // past the total budget: a warning, the rest left out
+        m_dir.write("book/" + std::to_string(i) + ".md", std::string(1024 * 1024, 'y'));
+    }
+    const Result<FolderResult> read = read_markdown_folder(book);
+    ASSERT_TRUE(read.ok());
+    ASSERT_EQ(read.value().warnings.size(), 1u);
+
+    const CommandReply reply = run("md_read_folder", args_with_folder(book));
+    ASSERT_EQ(reply.kind, ReplyKind::Success);
+    EXPECT_EQ(reply.json, folder_result_to_json(read.value()));
 }
 
 TEST_F(CommandTableTest, ReadFolderPassesTheReadersErrorOn) {
