@@ -11,11 +11,7 @@ ReplyValueBuilder::ReplyValueBuilder(JSCContext* context, std::string json, std:
 
 bool ReplyValueBuilder::advance(gint64 deadline) {
     while (!m_done) {
-        if (!m_steps || m_next >= m_steps->size()) {
-            build_whole();
-            break;
-        }
-        if (!build_step((*m_steps)[m_next])) {
+        if (!m_steps || !build_step((*m_steps)[m_next])) {
             build_whole();
             break;
         }
