@@ -3,11 +3,13 @@
 // while the reader waits for the book. The page lays out hidden samples in the book's and the
 // sidebar's own styles instead, from start-up on and while a folder is being read: one kind of
 // text per task, as the whole sample at once held the page for over 400 ms in a fresh window.
-// (Most of that cost is the engine looking up every family of the font stacks that this system
-// does not have, for each new font and size.) While a book is being rendered the samples wait
-// (laid out between the renderer's batches they held up a book opened at start-up by some 400
-// ms); instead the text the book opens with is laid out out of sight.
+// (Most of that cost was the engine looking up every family of the font stacks that this system
+// does not have, for each new font and size; the stacks are now fitted first, see font-stacks.ts.)
+// While a book is being rendered the samples wait (laid out between the renderer's batches they
+// held up a book opened at start-up by some 400 ms); instead the text the book opens with is laid
+// out out of sight.
 
+import { fontStacksFitted } from "./font-stacks";
 import { htmlPieces } from "./html-pieces";
 
 const nav = (html: string): [string, string] => [
@@ -92,6 +94,8 @@ export async function warmTypography(
   if (warming) return;
   warming = true;
   try {
+    // Laid out in the full stacks, each sample would pay for every family the system lacks.
+    await fontStacksFitted();
     while (next < SAMPLES.length) {
       await nextTask();
       if (busy()) return;
