@@ -121,10 +121,23 @@ const INSTRUMENT = `
     bench.current = run;
     bench.runs.push(run);
     return reply.then((value) => {
-      run.reply = performance.now();
+      // A long reply comes in parts: it is in once its last part is.
+      if (typeof value?.parts === "number") run.parted = value;
+      else run.reply = performance.now();
       return value;
     });
   };
+  const parts = window.webkit.messageHandlers.qmpart;
+  const take = parts?.postMessage.bind(parts);
+  if (parts) parts.postMessage = (request) =>
+    take(request).then((part) => {
+      const run = bench.current;
+      const parted = run?.parted;
+      if (parted?.parts === request.parts && request.index === parted.count - 1) {
+        run.reply = performance.now();
+      }
+      return part;
+    });
   let last = performance.now();
   bench.gap = 0;
   setInterval(() => {

@@ -1,8 +1,10 @@
+#include <map>
 #include <memory>
 #include <string>
 
 #include "gtk_platform.h"
-#include "reply_value_builder.h"
+#include "page_policy.h"
+#include "reply_parts.h"
 
 namespace qm::gtk {
 
@@ -14,56 +16,80 @@ namespace {
 enum class ReplyTransport { JsonValue, JsonText };
 constexpr ReplyTransport REPLY_TRANSPORT = ReplyTransport::JsonValue;
 
-// A value is built in one go up to this size of JSON text, and larger ones piece by piece between
-// the window's events, for at most `kBuildSliceUs` at a time: a 10 MiB folder's value built in one
-// go held the event loop for 200-240 ms, and clicks made meanwhile reached the page up to 600 ms
-// late. Handing the value over still takes 40-250 ms in one go (the engine copies it whole).
-constexpr std::size_t kPieceBytes = 256 * 1024;
-constexpr gint64 kBuildSliceUs = 8000;
+// A reply whose JSON text is longer than this goes to the page in parts of about this size, when
+// the page asks for it so (see reply_parts.h). One part takes the window 10-30 ms to build and
+// hand over.
+constexpr std::size_t kPartBytes = 512 * 1024;
+// Parted replies not fully taken are kept for the page's next requests; the oldest beyond this
+// many are dropped (a page that went away never asks for the rest).
+constexpr std::size_t kKeptReplies = 4;
 
-// A reply whose value is being built; it answers the page once the value is complete.
-class PendingValue {
+// The parted replies that the page is still taking, by number.
+class PartedReplies {
 public:
-    PendingValue(WebKitScriptMessageReply* reply, JSCContext* context, std::string json)
-        : m_reply(webkit_script_message_reply_ref(reply)),
-          m_builder(context, std::move(json), kPieceBytes) {}
-    PendingValue(const PendingValue&) = delete;
-    PendingValue& operator=(const PendingValue&) = delete;
-    ~PendingValue() { webkit_script_message_reply_unref(m_reply); }
-
-    // Builds the next slice; answers the page and returns false once the value is complete.
-    bool build_slice() {
-        if (!m_builder.advance(g_get_monotonic_time() + kBuildSliceUs)) {
-            return true;
+    // Keeps `parts`, answered to the page of `origin`, and returns the number it asks for them by.
+    unsigned add(std::unique_ptr<ReplyParts> parts, std::string origin) {
+        if (m_kept.size() == kKeptReplies) {
+            m_kept.erase(m_kept.begin());
         }
-        webkit_script_message_reply_return_value(m_reply, m_builder.take().get());
-        return false;
+        m_kept.emplace(++m_last, Kept{std::move(parts), std::move(origin)});
+        return m_last;
     }
 
-    // Builds the value in slices from the event loop. At idle priority: input, redraws and the
-    // engine's own messages go first (the window sends the page its next input event only once
-    // the page has acknowledged the last, through those messages).
-    static void start(std::unique_ptr<PendingValue> pending) {
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT_IDLE,
-            [](gpointer data) -> gboolean {
-                return static_cast<PendingValue*>(data)->build_slice() ? G_SOURCE_CONTINUE
-                                                                       : G_SOURCE_REMOVE;
-            },
-            pending.release(), [](gpointer data) { delete static_cast<PendingValue*>(data); });
+    // Answers the request of the page at `page_uri` for part `index` of reply `number`; the last
+    // part ends the reply. Only the page the reply was for gets its parts.
+    void answer(std::string_view page_uri, unsigned number, std::size_t index,
+                WebKitScriptMessageReply* reply) {
+        auto kept = m_kept.find(number);
+        if (kept != m_kept.end() && !is_own_origin(page_uri, kept->second.origin)) {
+            webkit_script_message_reply_return_error_message(
+                reply, "request refused: it does not come from the application's page");
+            return;
+        }
+        if (kept == m_kept.end() || index >= kept->second.parts->count()) {
+            webkit_script_message_reply_return_error_message(reply, "reply part expired");
+            return;
+        }
+        GObjectPtr<JSCValue> part = kept->second.parts->part(index);
+        if (part) {
+            webkit_script_message_reply_return_value(reply, part.get());
+        } else {
+            webkit_script_message_reply_return_error_message(reply, "reply part invalid");
+        }
+        if (!part || index + 1 == kept->second.parts->count()) {
+            m_kept.erase(kept);
+        }
     }
 
 private:
-    WebKitScriptMessageReply* m_reply;  // a boxed type: one reference, dropped in the destructor
-    ReplyValueBuilder m_builder;
+    struct Kept {
+        std::unique_ptr<ReplyParts> parts;
+        std::string origin;
+    };
+    std::map<unsigned, Kept> m_kept;
+    unsigned m_last = 0;
 };
+
+// What the bridge's handlers share; freed with the content manager's handlers.
+struct Bridge {
+    GtkPlatform& platform;
+    PartedReplies parted;
+};
+
+// How the page wants its reply: as the value itself, or wrapped, {"value": ...} or, for a long
+// one, {"parts": number, "count": parts} that the page then takes from the "qmpart" handler.
+enum class ReplyForm { Value, Wrapped };
 
 // One pending answer to a page message; WebKit keeps the page's promise open until it is used.
 class ScriptReply final : public PageReply {
 public:
-    ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
+    ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context, ReplyForm form,
+                PartedReplies& parted, std::string page_uri)
         : m_reply(webkit_script_message_reply_ref(reply)),
-          m_context(GObjectPtr<JSCContext>::retain(context)) {}
+          m_context(GObjectPtr<JSCContext>::retain(context)),
+          m_form(form),
+          m_parted(parted),
+          m_page_uri(std::move(page_uri)) {}
     ScriptReply(const ScriptReply&) = delete;
     ScriptReply& operator=(const ScriptReply&) = delete;
 
@@ -75,18 +101,34 @@ public:
     }
 
     void resolve(std::string json) override {
-        if (REPLY_TRANSPORT == ReplyTransport::JsonValue && json.size() > kPieceBytes) {
-            PendingValue::start(
-                std::make_unique<PendingValue>(m_reply, m_context.get(), std::move(json)));
-            m_answered = true;
+        m_answered = true;
+        if (REPLY_TRANSPORT == ReplyTransport::JsonText) {
+            auto text =
+                GObjectPtr<JSCValue>::adopt(jsc_value_new_string(m_context.get(), json.c_str()));
+            webkit_script_message_reply_return_value(m_reply, text.get());
+            return;
+        }
+        if (m_form == ReplyForm::Wrapped && json.size() > kPartBytes) {
+            auto parts = std::make_unique<ReplyParts>(m_context.get(), std::move(json), kPartBytes);
+            const auto count = static_cast<double>(parts->count());
+            const auto number =
+                static_cast<double>(m_parted.add(std::move(parts), uri_origin(m_page_uri)));
+            auto marker = GObjectPtr<JSCValue>::adopt(
+                jsc_value_new_object(m_context.get(), nullptr, nullptr));
+            set_member(marker.get(), "parts", number_value(number).get());
+            set_member(marker.get(), "count", number_value(count).get());
+            webkit_script_message_reply_return_value(m_reply, marker.get());
             return;
         }
         auto value =
-            GObjectPtr<JSCValue>::adopt(REPLY_TRANSPORT == ReplyTransport::JsonValue
-                                            ? jsc_value_new_from_json(m_context.get(), json.c_str())
-                                            : jsc_value_new_string(m_context.get(), json.c_str()));
+            GObjectPtr<JSCValue>::adopt(jsc_value_new_from_json(m_context.get(), json.c_str()));
+        if (m_form == ReplyForm::Wrapped) {
+            auto wrapped = GObjectPtr<JSCValue>::adopt(
+                jsc_value_new_object(m_context.get(), nullptr, nullptr));
+            set_member(wrapped.get(), "value", value.get());
+            value = std::move(wrapped);
+        }
         webkit_script_message_reply_return_value(m_reply, value.get());
-        m_answered = true;
     }
 
     void reject(std::string_view text) override {
@@ -95,30 +137,74 @@ public:
     }
 
 private:
+    static void set_member(JSCValue* object, const char* name, JSCValue* value) {
+        jsc_value_object_set_property(object, name, value);
+    }
+
+    GObjectPtr<JSCValue> number_value(double number) const {
+        return GObjectPtr<JSCValue>::adopt(jsc_value_new_number(m_context.get(), number));
+    }
+
     WebKitScriptMessageReply* m_reply;  // a boxed type: one reference, dropped in the destructor
     GObjectPtr<JSCContext> m_context;
+    ReplyForm m_form;
+    PartedReplies& m_parted;
+    std::string m_page_uri;  // the page that asked (the shell answers only its own page)
     bool m_answered = false;
 };
 
+// The address of the page in the web view, which sent the message being handled.
+std::string current_page_uri(const Bridge& bridge) {
+    WebKitWebView* view = bridge.platform.web_view();
+    const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+    return uri ? uri : "";
+}
+
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                     gpointer data) {
-    auto& platform = *static_cast<GtkPlatform*>(data);
-    auto answer = std::make_unique<ScriptReply>(reply, jsc_value_get_context(message));
-    WebKitWebView* view = platform.web_view();
-    const char* page_uri = view ? webkit_web_view_get_uri(view) : nullptr;
+    auto& bridge = *static_cast<Bridge*>(data);
+    auto wants_parts = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(message, "parts"));
+    const ReplyForm form =
+        jsc_value_is_boolean(wants_parts.get()) && jsc_value_to_boolean(wants_parts.get())
+            ? ReplyForm::Wrapped
+            : ReplyForm::Value;
+    const std::string page_uri = current_page_uri(bridge);
+    auto answer = std::make_unique<ScriptReply>(reply, jsc_value_get_context(message), form,
+                                                bridge.parted, page_uri);
     GCharPtr json(jsc_value_to_json(message, 0));
-    platform.client().on_page_message(page_uri ? page_uri : "", json ? json.get() : "",
-                                      std::move(answer));
+    bridge.platform.client().on_page_message(page_uri, json ? json.get() : "", std::move(answer));
+    return TRUE;
+}
+
+// The page asks for one part of a parted reply: {"parts": number, "index": part}.
+gboolean on_part_message(WebKitUserContentManager*, JSCValue* message,
+                         WebKitScriptMessageReply* reply, gpointer data) {
+    auto& bridge = *static_cast<Bridge*>(data);
+    auto number = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(message, "parts"));
+    auto index = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(message, "index"));
+    if (!jsc_value_is_number(number.get()) || !jsc_value_is_number(index.get()) ||
+        jsc_value_to_double(index.get()) < 0) {
+        webkit_script_message_reply_return_error_message(reply, "reply part expired");
+        return TRUE;
+    }
+    bridge.parted.answer(current_page_uri(bridge), jsc_value_to_int32(number.get()),
+                         static_cast<std::size_t>(jsc_value_to_double(index.get())), reply);
     return TRUE;
 }
 
 }  // namespace
 
 void register_page_bridge(WebKitUserContentManager* content, GtkPlatform& platform) {
-    // The handler is connected before the name is registered, so no message can go unheard.
-    g_signal_connect(content, "script-message-with-reply-received::qm", G_CALLBACK(on_message),
-                     &platform);
+    // The handlers are connected before the names are registered, so no message can go unheard.
+    auto* bridge = new Bridge{platform, {}};
+    g_signal_connect_data(
+        content, "script-message-with-reply-received::qm", G_CALLBACK(on_message), bridge,
+        [](gpointer data, GClosure*) { delete static_cast<Bridge*>(data); }, GConnectFlags{});
+    g_signal_connect(content, "script-message-with-reply-received::qmpart",
+                     G_CALLBACK(on_part_message), bridge);
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "qm", nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "qmpart",
+                                                                           nullptr);
 }
 
 }  // namespace qm::gtk

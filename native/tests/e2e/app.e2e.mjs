@@ -88,6 +88,19 @@ for (let n = 1; n <= BOOK_FILES; n += 1) {
     path: join(bookFolder, `${name}.md`),
   });
 }
+// A folder whose reply is longer than the part the window hands over at a time.
+const longFolder = join(work, "long");
+mkdirSync(longFolder);
+const longTexts = [];
+for (let n = 1; n <= 4; n += 1) {
+  const text = `# 長い章 ${n}\n\n${'本文 "quoted" \\ back\tslash\n'.repeat(6000)}`;
+  writeFileSync(join(longFolder, `long-${n}.md`), text);
+  longTexts.push({
+    content: text,
+    name: `long-${n}.md`,
+    path: join(longFolder, `long-${n}.md`),
+  });
+}
 mkdirSync(join(configHome, "com.bramblecote.quillmere"), { recursive: true });
 writeFileSync(
   join(configHome, "com.bramblecote.quillmere", "settings.json"),
@@ -236,8 +249,8 @@ async function main() {
   });
   console.log("db_save_settings / db_get_settings round trip answered");
 
-  // The book's reply (half a megabyte) reaches the page built piece by piece; it must arrive
-  // exactly as read.
+  // A request of its own (not the page's bridge) gets the book's reply (half a megabyte) as one
+  // value; it must arrive exactly as read.
   const read = await driver.asyncScript(REQUEST, "command", "md_read_folder", {
     folder: bookFolder,
   });
@@ -248,6 +261,28 @@ async function main() {
     warnings: [],
   });
   console.log(`md_read_folder answered the book's ${BOOK_FILES} files as read`);
+
+  // Through the page's own bridge, a long reply comes in parts and is rebuilt exactly as read.
+  const partedRead = await driver.asyncScript(
+    `const [folder, done] = arguments;
+    const parts = window.webkit.messageHandlers.qmpart;
+    const take = parts.postMessage.bind(parts);
+    let taken = 0;
+    parts.postMessage = (request) => { taken += 1; return take(request); };
+    window.api.readFolder(folder).then((result) => {
+      parts.postMessage = take;
+      done({ result, taken });
+    });`,
+    longFolder,
+  );
+  assert.deepEqual(partedRead.result, {
+    ok: true,
+    files: longTexts,
+    folder: longFolder,
+    warnings: [],
+  });
+  assert.ok(partedRead.taken >= 2, `${partedRead.taken} parts`);
+  console.log(`the page read a long folder in ${partedRead.taken} parts`);
 
   // Web addresses go to the default browser; the page itself never leaves its origin.
   const allowed = await driver.asyncScript(REQUEST, "service", "open_url", {

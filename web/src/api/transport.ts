@@ -13,7 +13,8 @@
  *   - `name` is the command or service name, compared exactly;
  *   - `args` is always a JSON object of named arguments (`{}` when there are none).
  * The promise resolves with the reply as a JSON value (the shell builds it from JSON text, so the
- * page gets objects, strings, booleans or null, never JSON text to parse). A failure rejects the
+ * page gets objects, strings, booleans or null, never JSON text to parse). The page's own requests
+ * add `parts: true`, and the reply then comes wrapped, whole or in parts (see reply-parts.ts). A failure rejects the
  * promise with an Error whose `message` is exactly the error text (for a command, the text inside
  * its JSON-string error value, not the quoted JSON). Anything else the page may not call is
  * answered with an error too.
@@ -47,6 +48,8 @@
  * default handler shows the print dialog.
  */
 
+import { PART_HANDLER_NAME, unwrapReply, type TakePart } from "./reply-parts";
+
 /** A JSON object of named arguments. */
 export type Args = Record<string, unknown>;
 
@@ -74,7 +77,7 @@ export interface Transport {
 }
 
 interface MessageHandler {
-  postMessage(message: { kind: "command" | "service"; name: string; args: Args }): Promise<unknown>;
+  postMessage(message: unknown): Promise<unknown>;
 }
 
 declare global {
@@ -145,9 +148,16 @@ export function createWebKitTransport(win: Window): Transport {
     hub.dispatch(String(eventName), decodePayload(payloadJson));
     return true;
   };
+  const parts = win.webkit?.messageHandlers?.[PART_HANDLER_NAME];
+  const takePart: TakePart = (request) =>
+    parts ? parts.postMessage(request) : Promise.reject(new Error("reply part expired"));
+  const request = (kind: "command" | "service", name: string, args: Args) =>
+    handler
+      .postMessage({ kind, name, args, parts: true })
+      .then((reply) => unwrapReply(reply, takePart));
   return {
-    command: (name, args) => handler.postMessage({ kind: "command", name, args }),
-    service: (name, args) => handler.postMessage({ kind: "service", name, args }),
+    command: (name, args) => request("command", name, args),
+    service: (name, args) => request("service", name, args),
     subscribe: (event, eventHandler) => Promise.resolve(hub.subscribe(event, eventHandler)),
     print: () => win.print(),
   };

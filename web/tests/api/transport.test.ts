@@ -2,18 +2,35 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import * as bridge from "../../src/api/bridge";
 import { createWebKitTransport, hasWebKitBridge } from "../../src/api/transport";
 
-// A stand-in for the shell's script message handler "qm": replies from a table, rejecting with
-// an Error whose message is the error text, as WebKit does for an error reply.
+// A stand-in for the shell's script message handlers "qm" and "qmpart": replies from a table,
+// wrapped as the page asks, rejecting with an Error whose message is the error text, as WebKit
+// does for an error reply. A reply given as `Parted` goes out in those parts.
+class Parted {
+  constructor(readonly parts: unknown[][]) {}
+}
 function fakeShell(replies: Record<string, unknown>) {
   const posted: unknown[] = [];
+  const kept = new Map<number, unknown[][]>();
   const postMessage = vi.fn((message: { kind: string; name: string; args: unknown }) => {
     posted.push(message);
     const key = `${message.kind}:${message.name}`;
-    if (key in replies) return Promise.resolve(replies[key]);
+    const reply = replies[key];
+    if (reply instanceof Parted) {
+      kept.set(kept.size + 1, reply.parts);
+      return Promise.resolve({ parts: kept.size, count: reply.parts.length });
+    }
+    if (key in replies) return Promise.resolve({ value: reply });
     return Promise.reject(new Error(`no such ${message.kind}: ${message.name}`));
   });
-  const win = { webkit: { messageHandlers: { qm: { postMessage } } }, print: vi.fn() };
-  return { win: win as unknown as Window, posted, print: win.print };
+  const takePart = vi.fn(({ parts, index }: { parts: number; index: number }) => {
+    const part = kept.get(parts)?.[index];
+    return part ? Promise.resolve(part) : Promise.reject(new Error("reply part expired"));
+  });
+  const win = {
+    webkit: { messageHandlers: { qm: { postMessage }, qmpart: { postMessage: takePart } } },
+    print: vi.fn(),
+  };
+  return { win: win as unknown as Window, posted, print: win.print, takePart };
 }
 
 afterEach(() => vi.restoreAllMocks());
@@ -50,8 +67,8 @@ describe("WebKit transport", () => {
     bridge.printPage();
     expect(shell.print).toHaveBeenCalledTimes(1);
     expect(shell.posted).toEqual([
-      { kind: "command", name: "md_read_folder", args: { folder: "/x" } },
-      { kind: "service", name: "pick_folder", args: { title: "t" } },
+      { kind: "command", name: "md_read_folder", args: { folder: "/x" }, parts: true },
+      { kind: "service", name: "pick_folder", args: { title: "t" }, parts: true },
       {
         kind: "service",
         name: "ask_confirm",
@@ -62,15 +79,53 @@ describe("WebKit transport", () => {
           okLabel: "ダウンロード",
           cancelLabel: "後で",
         },
+        parts: true,
       },
-      { kind: "service", name: "app_version", args: {} },
-      { kind: "command", name: "app_quit", args: {} },
+      { kind: "service", name: "app_version", args: {}, parts: true },
+      { kind: "command", name: "app_quit", args: {}, parts: true },
       {
         kind: "service",
         name: "show_message",
         args: { message: "m", title: "t", kind: "warning" },
+        parts: true,
       },
     ]);
+  });
+
+  it("takes a long reply part after part and rebuilds its value", async () => {
+    const shell = fakeShell({
+      "command:md_read_folder": new Parted([
+        [
+          [0, ""],
+          [2, "folder", "/x"],
+          [1, "files"],
+          [2, "", { name: "a.md", path: "/x/a.md", content: "# A" }],
+        ],
+        [[0, ""], [2, "name", "b.md"], [2, "content", "本文"], [3], [3], [2, "warnings", []], [3]],
+      ]),
+      "command:md_read_manual": new Parted([
+        [
+          [0, ""],
+          [2, "folder", "/m"],
+        ],
+      ]),
+    });
+    bridge.setTransport(createWebKitTransport(shell.win));
+    expect(await bridge.invokeCommand("md_read_folder", { folder: "/x" })).toEqual({
+      folder: "/x",
+      files: [
+        { name: "a.md", path: "/x/a.md", content: "# A" },
+        { name: "b.md", content: "本文" },
+      ],
+      warnings: [],
+    });
+    expect(shell.takePart.mock.calls).toEqual([[{ parts: 1, index: 0 }], [{ parts: 1, index: 1 }]]);
+    // A reply whose parts do not close what they open, or whose parts expired, fails the command.
+    await expect(bridge.invokeCommand("md_read_manual")).rejects.toBe("reply part invalid");
+    shell.takePart.mockRejectedValueOnce(new Error("reply part expired"));
+    await expect(bridge.invokeCommand("md_read_folder", { folder: "/x" })).rejects.toBe(
+      "reply part expired",
+    );
   });
 
   it("delivers __qmDispatch events to subscribers until they end", async () => {
