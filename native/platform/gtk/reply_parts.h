@@ -15,7 +15,6 @@
 #include <jsc/jsc.h>
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -182,13 +182,14 @@ gboolean on_part_message(WebKitUserContentManager*, JSCValue* message,
     auto& bridge = *static_cast<Bridge*>(data);
     auto number = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(message, "parts"));
     auto index = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(message, "index"));
-    if (!jsc_value_is_number(number.get()) || !jsc_value_is_number(index.get()) ||
-        jsc_value_to_double(index.get()) < 0) {
+    const int part = jsc_value_is_number(index.get()) ? jsc_value_to_int32(index.get()) : -1;
+    if (!jsc_value_is_number(number.get()) || part < 0) {
         webkit_script_message_reply_return_error_message(reply, "reply part expired");
         return TRUE;
     }
-    bridge.parted.answer(current_page_uri(bridge), jsc_value_to_int32(number.get()),
-                         static_cast<std::size_t>(jsc_value_to_double(index.get())), reply);
+    bridge.parted.answer(current_page_uri(bridge),
+                         static_cast<unsigned>(jsc_value_to_int32(number.get())),
+                         static_cast<std::size_t>(part), reply);
     return TRUE;
 }
 

@@ -282,6 +282,14 @@ async function main() {
     warnings: [],
   });
   assert.ok(partedRead.taken >= 2, `${partedRead.taken} parts`);
+  // Once taken (or never given), a reply's parts are gone.
+  const expired = await driver.asyncScript(
+    `const [done] = arguments;
+    window.webkit.messageHandlers.qmpart.postMessage({ parts: 1, index: 0 }).then(
+      () => done("answered"),
+      (error) => done(String(error && error.message)));`,
+  );
+  assert.equal(expired, "reply part expired");
   console.log(`the page read a long folder in ${partedRead.taken} parts`);
 
   // Web addresses go to the default browser; the page itself never leaves its origin.

@@ -13,11 +13,14 @@
  *   - `name` is the command or service name, compared exactly;
  *   - `args` is always a JSON object of named arguments (`{}` when there are none).
  * The promise resolves with the reply as a JSON value (the shell builds it from JSON text, so the
- * page gets objects, strings, booleans or null, never JSON text to parse). The page's own requests
- * add `parts: true`, and the reply then comes wrapped, whole or in parts (see reply-parts.ts). A failure rejects the
+ * page gets objects, strings, booleans or null, never JSON text to parse). A failure rejects the
  * promise with an Error whose `message` is exactly the error text (for a command, the text inside
  * its JSON-string error value, not the quoted JSON). Anything else the page may not call is
  * answered with an error too.
+ *
+ * The page's own requests add `parts: true`: the reply then comes wrapped, a short one whole as
+ * `{ value }`, a long one (a folder's files) as `{ parts, count }`, whose parts the page takes one
+ * by one from a second handler, "qmpart" (see reply-parts.ts).
  *
  * Shell services (`kind: "service"`):
  *

@@ -8,7 +8,7 @@
 import { yieldTask } from "../render/yield-task";
 
 /** The stacks the page restates, as custom properties of the root element. */
-export const FONT_STACK_PROPERTIES = ["--qm-font-sans", "--qm-font-mono"] as const;
+const FONT_STACK_PROPERTIES = ["--qm-font-sans", "--qm-font-mono"] as const;
 
 /** The width of `text` set in the CSS font shorthand `font`, in pixels. */
 export type MeasureText = (font: string, text: string) => number;
