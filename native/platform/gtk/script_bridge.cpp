@@ -10,12 +10,6 @@ namespace qm::gtk {
 
 namespace {
 
-// How a success value travels back to the page. For a 10 MiB FolderResult a value built here from
-// the JSON text reached the page in 370-450 ms, JSON text parsed by the page in 830-1160 ms
-// (bench/reply_transport), so the page receives values and never parses.
-enum class ReplyTransport { JsonValue, JsonText };
-constexpr ReplyTransport REPLY_TRANSPORT = ReplyTransport::JsonValue;
-
 // A reply whose JSON text is longer than this goes to the page in parts of about this size, when
 // the page asks for it so (see reply_parts.h). One part takes the window 10-30 ms to build and
 // hand over.
@@ -84,12 +78,12 @@ enum class ReplyForm { Value, Wrapped };
 class ScriptReply final : public PageReply {
 public:
     ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context, ReplyForm form,
-                PartedReplies& parted, std::string page_uri)
+                PartedReplies& parted, std::string_view page_uri)
         : m_reply(webkit_script_message_reply_ref(reply)),
           m_context(GObjectPtr<JSCContext>::retain(context)),
           m_form(form),
           m_parted(parted),
-          m_page_uri(std::move(page_uri)) {}
+          m_origin(uri_origin(page_uri)) {}
     ScriptReply(const ScriptReply&) = delete;
     ScriptReply& operator=(const ScriptReply&) = delete;
 
@@ -102,17 +96,10 @@ public:
 
     void resolve(std::string json) override {
         m_answered = true;
-        if (REPLY_TRANSPORT == ReplyTransport::JsonText) {
-            auto text =
-                GObjectPtr<JSCValue>::adopt(jsc_value_new_string(m_context.get(), json.c_str()));
-            webkit_script_message_reply_return_value(m_reply, text.get());
-            return;
-        }
         if (m_form == ReplyForm::Wrapped && json.size() > kPartBytes) {
             auto parts = std::make_unique<ReplyParts>(m_context.get(), std::move(json), kPartBytes);
             const auto count = static_cast<double>(parts->count());
-            const auto number =
-                static_cast<double>(m_parted.add(std::move(parts), uri_origin(m_page_uri)));
+            const auto number = static_cast<double>(m_parted.add(std::move(parts), m_origin));
             auto marker = GObjectPtr<JSCValue>::adopt(
                 jsc_value_new_object(m_context.get(), nullptr, nullptr));
             set_member(marker.get(), "parts", number_value(number).get());
@@ -120,6 +107,8 @@ public:
             webkit_script_message_reply_return_value(m_reply, marker.get());
             return;
         }
+        // The page receives values and never parses: for a 10 MiB folder, JSON text parsed by the
+        // page reached it in 830-1160 ms against 370-450 for a value (bench/reply_transport).
         auto value =
             GObjectPtr<JSCValue>::adopt(jsc_value_new_from_json(m_context.get(), json.c_str()));
         if (m_form == ReplyForm::Wrapped) {
@@ -149,7 +138,7 @@ private:
     GObjectPtr<JSCContext> m_context;
     ReplyForm m_form;
     PartedReplies& m_parted;
-    std::string m_page_uri;  // the page that asked (the shell answers only its own page)
+    std::string m_origin;  // of the page that asked (the shell answers only its own page)
     bool m_answered = false;
 };
 
