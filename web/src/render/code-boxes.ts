@@ -138,10 +138,10 @@ export function* highlightBoxesStepwise(
 }
 
 /**
- * The sanitised HTML of `html` (which holds the stand-ins of `boxes`) with the boxes back in
- * place. Falls back to sanitising the whole HTML with its boxes when a box cannot be vouched for,
- * or when a stand-in did not come through the sanitiser exactly once (say inside a text-only
- * element).
+ * The sanitised HTML of `html` (which holds stand-ins of `boxes`: all of them, or those of one
+ * part of the file) with the boxes back in place. Falls back to sanitising the HTML with its boxes
+ * when a box cannot be vouched for, or when a stand-in did not come through the sanitiser exactly
+ * once (say inside a text-only element).
  */
 export function sanitiseWithBoxes(
   html: string,
@@ -152,17 +152,16 @@ export function sanitiseWithBoxes(
   if (raw.length === 0) return sanitize(html);
   // The nonce is letters and digits only, so the markup needs no escaping in the pattern.
   const pattern = new RegExp(standInMarkup(boxes.nonce, "(\\d+)"), "g");
+  const expected = new Set(Array.from(html.matchAll(pattern), (match) => match[1]));
+  if (expected.size === 0) return sanitize(html);
   if (boxes.trusted) {
-    const seen = new Array<boolean>(raw.length).fill(false);
-    let count = 0;
+    const seen = new Set<string>();
     const clean = sanitize(html).replace(pattern, (standIn, index: string) => {
-      const i = Number(index);
-      if (seen[i]) return standIn;
-      seen[i] = true;
-      count += 1;
-      return serialised[i] as string;
+      if (seen.has(index) || !expected.has(index)) return standIn;
+      seen.add(index);
+      return serialised[Number(index)] as string;
     });
-    if (count === raw.length) return clean;
+    if (seen.size === expected.size) return clean;
   }
-  return sanitize(html.replace(pattern, (_standIn, index: string) => raw[Number(index)] as string));
+  return sanitize(html.replace(pattern, (_standIn, index: string) => raw[Number(index)] ?? ""));
 }

@@ -1,7 +1,7 @@
 // The one place where the Markdown library is configured. Everything that parses Markdown
 // (the page's renderer, a worker, the benchmarks) goes through this module, so that a change of
 // options or a patch of the library's rules is made here once.
-import { Marked, Parser, Renderer, type Token } from "marked";
+import { Lexer, Marked, Parser, Renderer, type Token } from "marked";
 import { makeMarkedJitFriendly } from "./marked-jit";
 
 /** GitHub-flavoured Markdown; a single line break inside a paragraph stays a plain line break. */
@@ -19,6 +19,82 @@ const standardInline = new Parser({ ...markdown.defaults, renderer: new Renderer
 /** Parses a whole document with a file's own renderer. */
 export function parseMarkdown(source: string, renderer: Renderer): string {
   return markdown.parse(source, { renderer, async: false });
+}
+
+/** A document's HTML and where it may be cut into parts that are sanitised one at a time. */
+export interface PartedHtml {
+  html: string;
+  /** Offsets in `html`, ascending, each where a part after the first begins. */
+  cuts: number[];
+}
+
+/** Blocks whose markup begins with an element that only the body holds. */
+const CUTTABLE_BLOCKS = new Set([
+  "heading",
+  "code",
+  "table",
+  "blockquote",
+  "list",
+  "paragraph",
+  "hr",
+]);
+
+/** Whether the token or any token inside it is raw HTML (a block of it, or a tag in text). */
+function holdsRawHtml(token: Token): boolean {
+  if (token.type === "html") return true;
+  // Raw HTML is written with "<": a token whose source has none holds none (most blocks).
+  if (!token.raw.includes("<")) return false;
+  const inner = token as {
+    tokens?: Token[];
+    items?: Token[];
+    header?: { tokens: Token[] }[];
+    rows?: { tokens: Token[] }[][];
+  };
+  const any = (tokens: readonly Token[] | undefined) => tokens?.some(holdsRawHtml) ?? false;
+  return (
+    any(inner.tokens) ||
+    any(inner.items) ||
+    (inner.header?.some((cell) => any(cell.tokens)) ?? false) ||
+    (inner.rows?.some((row) => row.some((cell) => any(cell.tokens))) ?? false)
+  );
+}
+
+/**
+ * Parses a whole document as `parseMarkdown` does, and notes where its HTML may be cut so that
+ * each part, parsed and sanitised on its own, gives exactly what the whole gives there: before a
+ * block that begins with a body element, as long as no raw HTML came before it. The library's own
+ * markup closes every element it opens and escapes all text, so the HTML parser is back at the
+ * body's top level with nothing open at such a cut. Parts are at least `minPart` characters long.
+ */
+export function parseMarkdownInParts(
+  source: string,
+  renderer: Renderer,
+  minPart: number,
+): PartedHtml {
+  const options = { ...markdown.defaults, renderer, async: false };
+  const tokens = Lexer.lex(source, options);
+  const parser = new Parser(options);
+  const cuts: number[] = [];
+  let html = "";
+  let cutting = true;
+  let partStart = 0;
+  for (let i = 0; i < tokens.length;) {
+    // Consecutive top-level text tokens make one paragraph: they are parsed together.
+    let end = i + 1;
+    if (tokens[i]?.type === "text") while (tokens[end]?.type === "text") end += 1;
+    const run = tokens.slice(i, end);
+    const long = html.length > partStart && html.length - partStart >= minPart;
+    if (cutting && long && CUTTABLE_BLOCKS.has(run[0]?.type ?? "")) {
+      cuts.push(html.length);
+      partStart = html.length;
+    }
+    if (cutting && run.some(holdsRawHtml)) cutting = false;
+    html += parser.parse(run);
+    i = end;
+  }
+  // A frameset start tag is the one piece of markup that acts on whether anything came before it
+  // in the document, so a part holding one could come out differently on its own.
+  return { html, cuts: /<frameset/i.test(html) ? [] : cuts };
 }
 
 /** Renders inline tokens with the library's standard inline rules. */

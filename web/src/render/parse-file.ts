@@ -3,10 +3,17 @@
 // where there is no worker.
 import { type BoxList, CodeBoxes, highlightBoxes, type PendingBoxes } from "./code-boxes";
 import { highlightCode } from "./highlight";
-import { parseMarkdown } from "./markdown";
+import { parseMarkdownInParts } from "./markdown";
 import { createRenderer } from "./renderer";
 import { fileSlug } from "./slug";
 import type { HeadingEntry } from "./types";
+
+/**
+ * The shortest part a file's HTML is cut into for sanitising: long enough that a part's own cost
+ * (the sanitiser sets up a document for each) stays small, short enough that the view a book
+ * opens with is sanitised alone.
+ */
+const MIN_PART_CHARS = 4_000;
 
 /** A parsed file: everything the page needs to finish it, as plain data. */
 export interface ParsedFile {
@@ -15,6 +22,8 @@ export interface ParsedFile {
   headings: HeadingEntry[];
   /** The unsanitised HTML, with a stand-in for each code box. */
   html: string;
+  /** Where `html` may be cut into parts that are sanitised one at a time (see `parseMarkdownInParts`). */
+  cuts: number[];
   /** The code boxes; null when highlighting was left for later. */
   boxes: BoxList | null;
   /** The code blocks behind the stand-ins, to highlight them later; empty when `boxes` is set. */
@@ -41,11 +50,11 @@ export function parseFile(
     collected.later(code, word),
   );
   const started = performance.now();
-  const html = parseMarkdown(content, renderer);
+  const { html, cuts } = parseMarkdownInParts(content, renderer, MIN_PART_CHARS);
   const parseMs = performance.now() - started;
   const code = collected.pending();
   if (highlighting === "later")
-    return { slug, headings, html, boxes: null, code, parseMs, highlightMs: 0 };
+    return { slug, headings, html, cuts, boxes: null, code, parseMs, highlightMs: 0 };
   const highlighted = performance.now();
   const boxes = highlightBoxes(code, highlightCode);
   const highlightMs = performance.now() - highlighted;
@@ -53,6 +62,7 @@ export function parseFile(
     slug,
     headings,
     html,
+    cuts,
     boxes,
     code: { nonce: code.nonce, sources: [] },
     parseMs,

@@ -45,7 +45,7 @@ const MAX_WORK_AHEAD = 10 * RENDER_BATCH_SIZE;
 
 export type ProgressCallback = (done: number, total: number) => void;
 
-/** Called with each opening file's HTML once it is made; the book waits for what it returns. */
+/** Called with the start of each opening file's HTML once it is made; the book waits for what it returns. */
 export type OpeningCallback = (html: string) => Promise<void>;
 
 interface RenderedParts extends Pick<RenderedFile, "slug" | "fileId" | "headings"> {
@@ -151,24 +151,35 @@ function finishFile(parsed: ParsedFile): RenderedParts {
       ? boxesGrowth(parsed.boxes)
       : code.sources.reduce((sum, source) => sum + source.code.length * MARKUP_PER_CODE_CHAR, 0);
   const size = anchor.length + parsed.html.length + Math.round(growth);
-  const html = new LazyHtml(anchor, parsed.html, size, () => {
-    let boxes = parsed.boxes ?? later?.boxes;
-    if (!boxes) {
-      const started = performance.now();
-      boxes = highlightBoxes(code, highlightCode);
-      measureStage("highlight", performance.now() - started);
-    }
-    if (later !== null) {
-      // Nothing else asks for them once the HTML is made.
-      later.boxes = null;
-      later.code = { nonce: code.nonce, sources: [] };
-    }
-    const started = performance.now();
-    const clean = sanitiseWithBoxes(parsed.html, boxes, sanitizeHtml);
-    measureStage("sanitize", performance.now() - started);
-    // The anchor, the text's head, is not sanitised: it is ours, not the document's.
-    return clean;
-  });
+  let boxes: BoxList | null = null;
+  const html = new LazyHtml(
+    anchor,
+    {
+      text: parsed.html,
+      cuts: parsed.cuts,
+      clean: (part) => {
+        boxes ??= parsed.boxes ?? later?.boxes ?? null;
+        if (boxes === null) {
+          const started = performance.now();
+          boxes = highlightBoxes(code, highlightCode);
+          measureStage("highlight", performance.now() - started);
+        }
+        const started = performance.now();
+        // The anchor, the text's head, is not sanitised: it is ours, not the document's.
+        const clean = sanitiseWithBoxes(part, boxes, sanitizeHtml);
+        measureStage("sanitize", performance.now() - started);
+        return clean;
+      },
+      finished: () => {
+        // Nothing else asks for them once the HTML is made.
+        if (later !== null) {
+          later.boxes = null;
+          later.code = { nonce: code.nonce, sources: [] };
+        }
+      },
+    },
+    size,
+  );
   return { slug: parsed.slug, fileId, html, headings: parsed.headings, later };
 }
 
@@ -305,10 +316,10 @@ async function highlightInWorker(parts: readonly RenderedParts[], round: number)
   for (const part of parts) {
     const { later } = part;
     if (round !== highlightRound || !worker?.alive) return;
-    if (later === null || later.boxes !== null || part.html.ready) continue;
+    if (later === null || later.boxes !== null || part.html.begun) continue;
     const reply = await worker.highlight(later.code);
     // Without boxes (the worker failed), the page highlights the file when it is first read.
-    if (reply?.ok && "boxes" in reply && !part.html.ready) {
+    if (reply?.ok && "boxes" in reply && !part.html.begun) {
       later.boxes = reply.boxes;
       measureStage("highlight", reply.highlightMs);
     }
@@ -335,11 +346,15 @@ class Pauses {
   }
 }
 
+/** How much of an opening file's HTML is laid out ahead: the view it opens with. */
+const OPENING_TEXT_CHARS = 8_000;
+
 /**
- * Has the worker highlight an opening file's code, then sanitises the file and hands its HTML to
- * `onOpening`: the book opens there, and done while the worker parses the later files, this no
- * longer holds up the moment the book is put in. The sanitising waits for a pause, so that the
- * progress line has just moved on when it holds up the page.
+ * Has the worker highlight an opening file's code, then sanitises the file a part per task and
+ * hands its start (about the view it opens with) to `onOpening`: the book opens there, and done
+ * while the worker parses the later files, this no longer holds up the moment the book is put in
+ * or the frames after it. The sanitising waits for a pause, so that the progress line has just
+ * moved on when it starts.
  */
 async function finishOpening(
   part: RenderedParts,
@@ -349,12 +364,21 @@ async function finishOpening(
 ): Promise<void> {
   await highlightInWorker([part], round);
   await pauses.next();
-  // A task of its own, so that input and timers are answered between the pause's frame and this.
-  await yieldTask();
+  const { html } = part;
   // A file made before has been in the page, and the fonts it needs are ready.
-  if (part.html.ready || round !== highlightRound) return;
-  const html = part.html.value;
-  await onOpening?.(html);
+  if (html.begun || round !== highlightRound) return;
+  let start = "";
+  for (let index = 0; index < html.partCount; index += 1) {
+    // A task of its own, so that input and timers are answered in between.
+    await yieldTask();
+    if (round !== highlightRound) return;
+    const made = html.part(index);
+    if (start.length >= OPENING_TEXT_CHARS) continue;
+    start += made;
+    if (start.length >= OPENING_TEXT_CHARS || index === html.partCount - 1) {
+      await onOpening?.(start);
+    }
+  }
 }
 
 /**

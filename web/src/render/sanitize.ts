@@ -5,11 +5,21 @@ const CONFIG = { ADD_ATTR: ["target", "rel", "data-external", "data-qm-mermaid"]
 
 let purifier: ReturnType<typeof DOMPurify> | null = null;
 
+/** The purifier, bound to the page's window and set up with our profile once. */
+function boundPurifier(): ReturnType<typeof DOMPurify> {
+  if (purifier === null) {
+    purifier = DOMPurify(window);
+    // Set once, not passed with every call: the purifier rebuilds its lists of allowed tags and
+    // attributes from a passed profile on each call, and a file is sanitised in many parts.
+    purifier.setConfig(CONFIG);
+  }
+  return purifier;
+}
+
 /**
- * Sanitises one file's HTML. The purifier is bound to the page's window on first use, so that
- * the module can also be loaded where a window is set up later (the benchmark's DOM).
+ * Sanitises one file's HTML, or a part of it. The purifier is bound to the page's window on first
+ * use, so that the module can also be loaded where a window is set up later (the benchmark's DOM).
  */
 export function sanitizeHtml(html: string): string {
-  purifier ??= DOMPurify(window);
-  return purifier.sanitize(html, CONFIG);
+  return boundPurifier().sanitize(html);
 }

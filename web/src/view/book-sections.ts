@@ -8,7 +8,7 @@
 import { htmlSize, htmlStartsWith, knownHtml } from "../render/lazy-html";
 import { fileAnchorHtml } from "../render/slug";
 import { measureStage } from "../render/stage-clock";
-import { htmlPieces } from "./html-pieces";
+import { HtmlReader } from "./html-reader";
 
 /** What a section needs of its file. */
 export interface SectionFile {
@@ -124,7 +124,7 @@ export class BookSections {
   private readonly near = new Set<number>();
   private readonly far = new Set<number>();
   /** What is still to be put in of the files that went in only partly. */
-  private readonly rest = new Map<number, string[]>();
+  private readonly rest = new Map<number, HtmlReader>();
   private readonly observers: IntersectionObserver[] = [];
   private frame = 0;
   private pruneTimer: ReturnType<typeof setTimeout> | undefined;
@@ -262,8 +262,8 @@ export class BookSections {
   }
 
   /**
-   * Puts the files' contents in, whole or (`piece`) the next piece of each (pieces of about
-   * `pieceChars` characters, cut when a file first goes in). A section that starts above the view
+   * Puts the files' contents in, whole or (`piece`) the next piece of each (pieces of at least
+   * `pieceChars` characters, the size set when a file first goes in), sanitising only that far. A section that starts above the view
    * changes the position of everything after it, so the scroll offset moves by its change in
    * height and the reader's text stays where it was (the engine keeps no scroll anchor of its own
    * here).
@@ -282,10 +282,11 @@ export class BookSections {
     );
     for (const index of todo) {
       const section = this.sections[index] as HTMLElement;
-      const pieces = this.rest.get(index) ?? htmlPieces(this.files[index]?.html ?? "", pieceChars);
-      const html = amount === "whole" ? pieces.join("") : (pieces[0] ?? "");
-      if (amount === "piece" && pieces.length > 1) this.rest.set(index, pieces.slice(1));
-      else this.rest.delete(index);
+      const reader =
+        this.rest.get(index) ?? new HtmlReader(this.files[index] as SectionFile, pieceChars);
+      const html = amount === "whole" ? reader.rest() : reader.piece();
+      if (reader.done) this.rest.delete(index);
+      else this.rest.set(index, reader);
       if (section.hasAttribute(EMPTY_MARK)) {
         section.innerHTML = html;
         section.removeAttribute(EMPTY_MARK);

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { CodeBoxes, sanitiseWithBoxes, serialisedBox } from "../../src/render/code-boxes";
 import { highlightCode } from "../../src/render/highlight";
+import { htmlParts } from "../../src/render/lazy-html";
 import { parseMarkdown } from "../../src/render/markdown";
 import { renderFile } from "../../src/render/render-files";
 import { createRenderer } from "../../src/render/renderer";
@@ -48,6 +49,20 @@ describe("code boxes past the sanitiser", () => {
     }
   }, 30_000);
 
+  it.each([
+    ["boxes vouched for", ""],
+    ["a box not vouched for", fence('we<ird"', "if (a < b) {}")],
+  ])("gives the same HTML when a long file is sanitised part by part (%s)", (_, last) => {
+    const steps = Array.from(
+      { length: 60 },
+      (_, i) => `## Step ${i}\n\nText ${i}.\n\n${fence(i % 2 ? "js" : "", `let a${i} = "${i}";`)}`,
+    );
+    const content = steps.join("\n") + last;
+    const file = renderFile({ name: "f.md", path: "/f.md", content });
+    expect(htmlParts(file).count).toBeGreaterThan(3);
+    expect(file.html.slice(file.html.indexOf("</a>") + 4)).toBe(sanitisedWhole(content));
+  });
+
   it("vouches only for boxes whose markup the text alone tells", () => {
     const code = `a\u00a0"b" 'c'`;
     expect(serialisedBox(highlightCode(code, "text"), code, "text")).toContain(`a&nbsp;"b" 'c'`);
@@ -55,18 +70,22 @@ describe("code boxes past the sanitiser", () => {
     expect(serialisedBox(highlightCode("x\ry", "text"), "x\ry", "text")).toBeNull();
   });
 
-  it("keeps vouched boxes away from the sanitiser", () => {
+  it.each([
+    ["a whole file", [0, 1]],
+    ["a part holding one of them", [1]],
+  ])("keeps vouched boxes away from the sanitiser in %s", (_, held) => {
     const boxes = new CodeBoxes();
-    const code = `print("a\u00a0b")`;
-    const standIn = boxes.standIn(highlightCode(code, "py"), code, "py");
+    const codes = [`print("a\u00a0b")`, "x = 2"];
+    const standIns = codes.map((code) => boxes.standIn(highlightCode(code, "py"), code, "py"));
     const seen: string[] = [];
-    const html = sanitiseWithBoxes(`<p>a</p>${standIn}`, boxes.list(), (dirty) => {
+    const markup = (parts: string[]) => `<p>a</p>${held.map((i) => parts[i]).join("")}`;
+    const html = sanitiseWithBoxes(markup(standIns), boxes.list(), (dirty) => {
       seen.push(dirty);
       return sanitizeHtml(dirty);
     });
     expect(seen).toHaveLength(1);
     expect(seen[0]).not.toContain("hljs");
-    expect(html).toBe(sanitizeHtml(`<p>a</p>${highlightCode(code, "py")}`));
+    expect(html).toBe(sanitizeHtml(markup(codes.map((code) => highlightCode(code, "py")))));
   });
 
   it("falls back to sanitising everything when a stand-in does not come through once", () => {

@@ -145,11 +145,11 @@ describe("renderFiles", () => {
 
   it("pauses after each full batch before rendering the next", async () => {
     const order: string[] = [];
-    const parse = vi.spyOn(markdown, "parseMarkdown");
+    const parse = vi.spyOn(markdown, "parseMarkdownInParts");
     const spy = vi.spyOn(globalThis, "setTimeout");
     parse.mockImplementation((source) => {
       order.push(`render ${source}`);
-      return "";
+      return { html: "", cuts: [] };
     });
     spy.mockImplementation(((callback: () => void) => {
       order.push("pause");
@@ -172,7 +172,7 @@ describe("renderFiles", () => {
     expect(isRendering()).toBe(true);
     await rendering;
     expect(isRendering()).toBe(false);
-    vi.spyOn(markdown, "parseMarkdown").mockImplementation(() => {
+    vi.spyOn(markdown, "parseMarkdownInParts").mockImplementation(() => {
       throw new Error("bad");
     });
     const failing = renderFiles([file("new.md", "x")]);
@@ -193,9 +193,9 @@ describe("renderFiles", () => {
   });
 
   it("fails as a whole when one file fails, keeping the progress already reported", async () => {
-    vi.spyOn(markdown, "parseMarkdown").mockImplementation((source) => {
+    vi.spyOn(markdown, "parseMarkdownInParts").mockImplementation((source) => {
       if (source === "# File 7") throw new Error("parse failed");
-      return "";
+      return { html: "", cuts: [] };
     });
     const progress: number[][] = [];
     await expect(
@@ -207,7 +207,7 @@ describe("renderFiles", () => {
 
 describe("rendered files cache", () => {
   it("renders a file again only when its name or content changed", () => {
-    const parse = vi.spyOn(markdown, "parseMarkdown");
+    const parse = vi.spyOn(markdown, "parseMarkdownInParts");
     const first = renderFile(file("a.md", "# A\n\n```\nx = 1\n```"));
     const again = renderFile({ ...file("a.md", "# A\n\n```\nx = 1\n```"), truncated: true });
     expect(parse).toHaveBeenCalledTimes(1);

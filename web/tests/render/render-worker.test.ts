@@ -186,8 +186,14 @@ describe("rendering in the worker", () => {
       });
       // The opening files' code has come back, and the worker has just been given the next file's.
       expect(fake.highlighted).toBe(opening + 1);
-      // Their HTML was made and handed over before the book was.
-      expect(handed).toEqual(rendered.slice(0, opening).map((file) => file.html));
+      // The start of their HTML (all of a short file) was made and handed over before the book was.
+      expect(handed).toHaveLength(opening);
+      handed.forEach((start, i) => {
+        const whole = rendered[i]!.html;
+        expect(whole.startsWith(start)).toBe(true);
+        expect(start === whole || start.length >= 8_000).toBe(true);
+      });
+      if (firstLength > 0) expect(handed[0]!.length).toBeLessThan(rendered[0]!.html.length);
       // The last file is read before the worker gets to it: the page highlights it itself.
       const last = rendered[7]!.html;
       await vi.waitFor(() => expect(fake.answered).toBe(8 + 7));
@@ -234,10 +240,10 @@ describe("rendering in the worker", () => {
 
   it("fails the whole call with the file's error text, keeping the progress already reported", async () => {
     useRenderWorker(new FakeWorker());
-    const original = markdown.parseMarkdown;
-    vi.spyOn(markdown, "parseMarkdown").mockImplementation((source, renderer) => {
+    const original = markdown.parseMarkdownInParts;
+    vi.spyOn(markdown, "parseMarkdownInParts").mockImplementation((source, renderer, minPart) => {
       if (source === "# File 7") throw new Error("parse failed");
-      return original(source, renderer);
+      return original(source, renderer, minPart);
     });
     const files = numberedFiles(12);
     const progress: number[][] = [];
@@ -316,7 +322,7 @@ describe("starting the worker", () => {
 
 describe("the worker's side", () => {
   it("answers a file that fails with its error text", () => {
-    vi.spyOn(markdown, "parseMarkdown").mockImplementation(() => {
+    vi.spyOn(markdown, "parseMarkdownInParts").mockImplementation(() => {
       throw new TypeError("bad token");
     });
     const request = {

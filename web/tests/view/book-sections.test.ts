@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { htmlParts } from "../../src/render/lazy-html";
 import { clearRenderedFiles, renderFile } from "../../src/render/render-files";
 import * as sanitize from "../../src/render/sanitize";
 import { fileAnchorHtml } from "../../src/render/slug";
@@ -172,6 +173,21 @@ describe("BookSections", () => {
     expect(section.innerHTML).toBe(big.html);
     runFrames();
     expect(count()).toBe(400);
+  });
+
+  it("sanitises a long file only as far as it is put in", () => {
+    const sanitised = vi.spyOn(sanitize, "sanitizeHtml");
+    const steps = Array.from({ length: 200 }, (_s, k) => `## Step ${k}\n\n${"word ".repeat(80)}`);
+    const long = renderFile({ name: "long.md", path: "/long.md", content: steps.join("\n\n") });
+    const parts = htmlParts(long).count;
+    const b = book([long as unknown as ReturnType<typeof file>]);
+    b.view.start();
+    expect(sanitised.mock.calls.length).toBeGreaterThan(0);
+    expect(sanitised.mock.calls.length).toBeLessThan(parts / 4);
+    expect(b.view.find("long--step-199")?.id).toBe("long--step-199");
+    // Each part is sanitised once, and the pieces make up the whole file.
+    expect(sanitised).toHaveBeenCalledTimes(parts);
+    expect(b.sections[0]!.innerHTML).toBe(long.html);
   });
 
   it("leaves a file the observer called near alone once it is out of reach", () => {

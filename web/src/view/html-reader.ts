@@ -1,0 +1,47 @@
+// Hands out a file's HTML front to back in pieces for the view, sanitising no further than the
+// pieces handed out (see lazy-html.ts). Each piece holds whole parts, each part cut further between
+// its top-level elements where it is long.
+import { htmlParts } from "../render/lazy-html";
+import { htmlPieces } from "./html-pieces";
+
+/** Reads one file's sanitised HTML in pieces of at least a given size. */
+export class HtmlReader {
+  private readonly parts: { count: number; part(index: number): string };
+  private next = 0;
+  private cut: string[] = [];
+
+  /** Reads `file`; every piece but the last holds at least `size` characters. */
+  constructor(
+    file: { html: string },
+    private readonly size: number,
+  ) {
+    this.parts = htmlParts(file);
+  }
+
+  /** True once every piece has been handed out. */
+  get done(): boolean {
+    return this.cut.length === 0 && this.next >= this.parts.count;
+  }
+
+  /** The next piece; "" once done. */
+  piece(): string {
+    let piece = "";
+    while (piece.length < this.size && !this.done) {
+      if (this.cut.length === 0) {
+        this.cut = htmlPieces(this.parts.part(this.next), this.size - piece.length);
+        this.next += 1;
+      }
+      piece += this.cut.shift() ?? "";
+    }
+    return piece;
+  }
+
+  /** Everything not handed out yet, as one piece. */
+  rest(): string {
+    const rest = this.cut.join("");
+    this.cut = [];
+    let parts = "";
+    for (; this.next < this.parts.count; this.next += 1) parts += this.parts.part(this.next);
+    return rest + parts;
+  }
+}
