@@ -3,6 +3,7 @@
 // options or a patch of the library's rules is made here once.
 import { Lexer, Marked, Parser, Renderer, type Token } from "marked";
 import { makeMarkedJitFriendly } from "./marked-jit";
+import { mayOutliveItsBlock } from "./raw-html";
 
 /** GitHub-flavoured Markdown; a single line break inside a paragraph stays a plain line break. */
 export const markdownOptions = { gfm: true, breaks: false } as const;
@@ -39,32 +40,13 @@ const CUTTABLE_BLOCKS = new Set([
   "hr",
 ]);
 
-/** Whether the token or any token inside it is raw HTML (a block of it, or a tag in text). */
-function holdsRawHtml(token: Token): boolean {
-  if (token.type === "html") return true;
-  // Raw HTML is written with "<": a token whose source has none holds none (most blocks).
-  if (!token.raw.includes("<")) return false;
-  const inner = token as {
-    tokens?: Token[];
-    items?: Token[];
-    header?: { tokens: Token[] }[];
-    rows?: { tokens: Token[] }[][];
-  };
-  const any = (tokens: readonly Token[] | undefined) => tokens?.some(holdsRawHtml) ?? false;
-  return (
-    any(inner.tokens) ||
-    any(inner.items) ||
-    (inner.header?.some((cell) => any(cell.tokens)) ?? false) ||
-    (inner.rows?.some((row) => row.some((cell) => any(cell.tokens))) ?? false)
-  );
-}
-
 /**
  * Parses a whole document as `parseMarkdown` does, and notes where its HTML may be cut so that
  * each part, parsed and sanitised on its own, gives exactly what the whole gives there: before a
- * block that begins with a body element, as long as no raw HTML came before it. The library's own
- * markup closes every element it opens and escapes all text, so the HTML parser is back at the
- * body's top level with nothing open at such a cut. Parts are at least `minPart` characters long.
+ * block that begins with a body element, as long as no raw HTML that may outlive its block came
+ * before it (see raw-html.ts). The library's own markup closes every element it opens and escapes
+ * all text, so the HTML parser is back at the body's top level with nothing open at such a cut.
+ * Parts are at least `minPart` characters long.
  */
 export function parseMarkdownInParts(
   source: string,
@@ -88,7 +70,7 @@ export function parseMarkdownInParts(
       cuts.push(html.length);
       partStart = html.length;
     }
-    if (cutting && run.some(holdsRawHtml)) cutting = false;
+    if (cutting && run.some(mayOutliveItsBlock)) cutting = false;
     html += parser.parse(run);
     i = end;
   }

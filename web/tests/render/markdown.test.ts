@@ -43,6 +43,15 @@ const HOSTILE = [
   "text\n\n<p>unclosed\n\n```js\nlet a = 1;\n```\n\n# H",
   "text &copy &amp no-semicolon &#x3C; &#0;\n\n# H\n\n***\n\n1. one",
   "text\u0000nul\r\ncarriage\n\n# H",
+  // Tags that end with their block, then what follows them.
+  "a <span>open\n\n# H\n\n*text*",
+  "x <kbd>Ctrl</kbd>+<kbd>C</kbd><br>y <!-- note --> <img src=x onerror=y>\n\n# H\n\ntext",
+  "# Title <sup>1\n\ntext <sub>2\n\n- item <mark>m\n- two\n\n| a <span>b | c |\n|---|---|\n| <q>d | e |\n\nend",
+  "a </span></kbd> <span/> b <SPAN class=x>c\n\n# H",
+  "**bold <span>x** y *a <span>b* c\n\n[link <span>x](y) <img src=z>\n\n# H",
+  "a <span>x\n> quote <q>y\n\n# H\n\n<b>",
+  "a <!--> <b>\n\n# H",
+  "a <!-- x --!> <b>y\n\n# H",
 ];
 
 const fixtures = join(import.meta.dirname, "fixtures");
@@ -84,7 +93,13 @@ describe("a document cut into parts for sanitising", () => {
       ['<h1 id="f--a"', "<p>para", "<ul>", "<hr>"],
     ],
     ["not before raw HTML, nor after it", "para\n\n<div>\n\n# B\n\ntext", 0, ["<p>para"]],
-    ["not after inline raw HTML", "a <span>b</span>\n\n# C\n\ntext", 0, ["<p>a"]],
+    ["not after inline raw HTML", "a <b>b</b>\n\n# C\n\ntext", 0, ["<p>a"]],
+    [
+      "after tags that end with their block",
+      "a <kbd>x</kbd> <br> <!-- c --> <span>open\n\n# B\n\ntext <b>\n\nend",
+      0,
+      ["<p>a", "<h1 ", "<p>text"],
+    ],
     ["up to raw HTML inside a block", "a\n\n# H <em>x</em>\n\ntext", 0, ["<p>a", "<h1 "]],
     ["nowhere in a document with a frameset", "a\n\n# B\n\n<frameset>", 0, ["<p>a"]],
     ["only where the part before is long enough", "# A\n\nb\n\nc\n\nd", 40, ["<h1 ", "<p>b"]],
