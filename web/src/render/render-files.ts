@@ -45,7 +45,10 @@ const MAX_WORK_AHEAD = 10 * RENDER_BATCH_SIZE;
 
 export type ProgressCallback = (done: number, total: number) => void;
 
-/** Called with the start of each opening file's HTML once it is made; the book waits for what it returns. */
+/**
+ * Called with the start of each opening file's HTML (about one view) once it is made; the book
+ * waits for what it returns.
+ */
 export type OpeningCallback = (html: string) => Promise<void>;
 
 interface RenderedParts extends Pick<RenderedFile, "slug" | "fileId" | "headings"> {

@@ -1,6 +1,6 @@
 // Hands out a file's HTML front to back in pieces for the view, sanitising no further than the
-// pieces handed out (see lazy-html.ts). Each piece holds whole parts, each part cut further between
-// its top-level elements where it is long.
+// pieces handed out (see lazy-html.ts). A piece is made of the file's parts in order, a long part
+// cut further between its top-level elements.
 import { htmlParts } from "../render/lazy-html";
 import { htmlPieces } from "./html-pieces";
 
