@@ -19,8 +19,16 @@ export interface HtmlDraft {
   finished?(): void;
 }
 
+/** A file's sanitised HTML as a row of parts that join to the whole. */
+export interface HtmlParts {
+  /** How many parts there are. */
+  readonly partCount: number;
+  /** Part `index`, made on first read where it is not made yet. */
+  part(index: number): string;
+}
+
 /** The text of `html` for a file, sanitised on first use, a part at a time where it is read so. */
-export class LazyHtml {
+export class LazyHtml implements HtmlParts {
   private text: string | undefined;
   private draft: HtmlDraft | undefined;
   /** Each part once sanitised, the head in the first; only until the whole text is made. */
@@ -139,10 +147,8 @@ export function knownHtml(file: { html: string }): { text: string; sanitised: bo
  * The sanitised HTML of `file` in parts: those of its lazy HTML, each made as it is read, or its
  * whole `html` as the one part.
  */
-export function htmlParts(file: { html: string }): { count: number; part(index: number): string } {
-  const lazy = lazyOf(file);
-  if (lazy === undefined) return { count: 1, part: () => file.html };
-  return { count: lazy.partCount, part: (index) => lazy.part(index) };
+export function htmlParts(file: { html: string }): HtmlParts {
+  return lazyOf(file) ?? { partCount: 1, part: () => file.html };
 }
 
 /** Whether `file.html` starts with `prefix`, without sanitising it. */

@@ -22,7 +22,7 @@ export interface ParsedFile {
   headings: HeadingEntry[];
   /** The unsanitised HTML, with a stand-in for each code box. */
   html: string;
-  /** Where `html` may be cut into parts that are sanitised one at a time (see `parseMarkdownInParts`). */
+  /** Where `html` may be cut into parts sanitised one at a time (see `parseMarkdownInParts`). */
   cuts: number[];
   /** The code boxes; null when highlighting was left for later. */
   boxes: BoxList | null;

@@ -1,12 +1,12 @@
 // Hands out a file's HTML front to back in pieces for the view, sanitising no further than the
 // pieces handed out (see lazy-html.ts). A piece is made of the file's parts in order, a long part
 // cut further between its top-level elements.
-import { htmlParts } from "../render/lazy-html";
+import { type HtmlParts, htmlParts } from "../render/lazy-html";
 import { htmlPieces } from "./html-pieces";
 
 /** Reads one file's sanitised HTML in pieces of at least a given size. */
 export class HtmlReader {
-  private readonly parts: { count: number; part(index: number): string };
+  private readonly parts: HtmlParts;
   private next = 0;
   private cut: string[] = [];
 
@@ -20,7 +20,7 @@ export class HtmlReader {
 
   /** True once every piece has been handed out. */
   get done(): boolean {
-    return this.cut.length === 0 && this.next >= this.parts.count;
+    return this.cut.length === 0 && this.next >= this.parts.partCount;
   }
 
   /** The next piece; "" once done. */
@@ -41,7 +41,7 @@ export class HtmlReader {
     const rest = this.cut.join("");
     this.cut = [];
     let parts = "";
-    for (; this.next < this.parts.count; this.next += 1) parts += this.parts.part(this.next);
+    for (; this.next < this.parts.partCount; this.next += 1) parts += this.parts.part(this.next);
     return rest + parts;
   }
 }

@@ -59,7 +59,7 @@ describe("code boxes past the sanitiser", () => {
     );
     const content = steps.join("\n") + last;
     const file = renderFile({ name: "f.md", path: "/f.md", content });
-    expect(htmlParts(file).count).toBeGreaterThan(3);
+    expect(htmlParts(file).partCount).toBeGreaterThan(3);
     expect(file.html.slice(file.html.indexOf("</a>") + 4)).toBe(sanitisedWhole(content));
   });
 

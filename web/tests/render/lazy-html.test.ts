@@ -52,7 +52,7 @@ describe("a file's HTML made on first read", () => {
   it("makes a part at a time as parts are read, and the whole from the parts made so far", () => {
     const { file, lazy, cleaned, finishedCount } = lazyFile("<p>a</p><p>b</p><p>c</p>", [8, 16]);
     const parts = htmlParts(file);
-    expect(parts.count).toBe(3);
+    expect(parts.partCount).toBe(3);
     expect(parts.part(1)).toBe("<P>B</P>");
     expect(parts.part(0)).toBe('<a id="a"></a><P>A</P>');
     expect(parts.part(1)).toBe("<P>B</P>");
@@ -72,6 +72,6 @@ describe("a file's HTML made on first read", () => {
 
   it("is one part when it is plain text", () => {
     const parts = htmlParts({ html: "<p>x</p>" });
-    expect([parts.count, parts.part(0)]).toEqual([1, "<p>x</p>"]);
+    expect([parts.partCount, parts.part(0)]).toEqual([1, "<p>x</p>"]);
   });
 });

@@ -179,7 +179,7 @@ describe("BookSections", () => {
     const sanitised = vi.spyOn(sanitize, "sanitizeHtml");
     const steps = Array.from({ length: 200 }, (_s, k) => `## Step ${k}\n\n${"word ".repeat(80)}`);
     const long = renderFile({ name: "long.md", path: "/long.md", content: steps.join("\n\n") });
-    const parts = htmlParts(long).count;
+    const parts = htmlParts(long).partCount;
     const b = book([long as unknown as ReturnType<typeof file>]);
     b.view.start();
     expect(sanitised.mock.calls.length).toBeGreaterThan(0);
