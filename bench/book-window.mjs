@@ -251,6 +251,8 @@ const READ = `
     const drawings = costs("qm-diagram");
     await new Promise((rest) => setTimeout(rest, 2500));
     const root = document.documentElement.style;
+    // What a font change re-lays out: the files still in the page after the rest.
+    const fontElements = box.querySelectorAll("*").length;
     const font = [];
     for (const size of ["19px", "16px"]) {
       const started = performance.now();
@@ -260,7 +262,7 @@ const READ = `
       font.push(performance.now() - started);
       await frame();
     }
-    done({ frames: jumps, diagrams, spy, readingStall, font, fills, drawings });
+    done({ frames: jumps, diagrams, spy, readingStall, font, fontElements, fills, drawings });
   })();`;
 
 const WINDOW_TITLE = "Quillmere — MD Viewer";

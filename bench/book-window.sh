@@ -96,7 +96,7 @@ if (rounds > 1) {
   console.log("");
 }
 for (const row of rows.filter((r) => r.scroll)) {
-  const { spy, frames, diagrams, readingStall, font, fills, drawings } = row.scroll;
+  const { spy, frames, diagrams, readingStall, font, fontElements, fills, drawings } = row.scroll;
   const sum = (list) => list.reduce((total, value) => total + value, 0);
   const max = (list) => (list.length ? Math.max(...list) : undefined);
   console.log(
@@ -105,7 +105,7 @@ for (const row of rows.filter((r) => r.scroll)) {
       `max ${ms(max(frames))} ms; to the diagrams there drawn max ${ms(max(diagrams))} ms; longest stall while reading ` +
       `${ms(readingStall)} ms (files put in: ${fills.length}, median ${ms(median(fills))} ms, max ${ms(max(fills))} ms; ` +
       `diagrams drawn: ${drawings.length}, max ${ms(max(drawings))} ms, total ${ms(sum(drawings))} ms); ` +
-      `font change after a rest ${font.map(ms).join(" / ")} ms`,
+      `font change after a rest ${font.map(ms).join(" / ")} ms (${fontElements ?? "-"} elements in the book)`,
   );
 }
 JS
