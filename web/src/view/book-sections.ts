@@ -37,7 +37,10 @@ const FILL_BUDGET_MS = 40;
 /**
  * Near the view a file goes in a piece of about this many characters of HTML at a time (a piece
  * takes some tens of milliseconds to parse, style and lay out), so a very large file does not
- * hold up the page; jumps and printing put the whole file in at once.
+ * hold up the page; jumps and printing put the whole file in at once. Half as much made each
+ * frame shorter, but in fast reading more files were in the page at once (the view settles
+ * differently while a file goes in by more pieces), and the page-wide restyle that a diagram or
+ * a font change causes costs in proportion to what the page holds.
  */
 const PIECE_CHARS = 60_000;
 /**
@@ -329,16 +332,20 @@ export class BookSections {
       .map((index) => ({ index, distance: distance(index) }))
       .sort((a, b) => a.distance - b.distance || a.index - b.index);
     const started = performance.now();
+    let pieces = 0;
     for (const { index } of order) {
       // The observer reports where files were when it last looked; files put in since may have
       // moved this one out of reach (and right after start-up the window may still be settling).
       if (distance(index) > FILL_REACH * view.height) continue;
       while (!this.isFilled(index)) {
-        if (performance.now() - started >= FILL_BUDGET_MS) {
+        // However long the frame has taken before its first piece (a collection pause, say), it
+        // puts that piece in: the filling never stalls.
+        if (pieces > 0 && performance.now() - started >= FILL_BUDGET_MS) {
           this.scheduleFill();
           return;
         }
         this.fill([index], "piece");
+        pieces += 1;
       }
     }
   }

@@ -175,6 +175,26 @@ describe("BookSections", () => {
     expect(count()).toBe(400);
   });
 
+  it("puts at least one piece in every frame, even when the frame's budget is already spent", () => {
+    let clock = 0;
+    vi.spyOn(performance, "now").mockImplementation(() => (clock += 1000));
+    const paragraphs = Array.from({ length: 400 }, () => `<p>${"x".repeat(400)}</p>`);
+    const big = {
+      fileId: "big--__file__",
+      html: fileAnchorHtml("big--__file__") + paragraphs.join(""),
+    };
+    const b = book([big, file("c", 100)]);
+    b.view.start();
+    const count = () => b.sections[0]!.querySelectorAll("p").length;
+    b.near({ 0: true });
+    for (let frame = 1; frame <= 3; frame += 1) {
+      const before = count();
+      runFrames();
+      expect(count()).toBeGreaterThan(before);
+      expect(count()).toBeLessThan(400);
+    }
+  });
+
   it("sanitises a long file only as far as it is put in", () => {
     const sanitised = vi.spyOn(sanitize, "sanitizeHtml");
     const steps = Array.from({ length: 200 }, (_s, k) => `## Step ${k}\n\n${"word ".repeat(80)}`);
