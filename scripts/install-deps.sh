@@ -6,6 +6,8 @@ packages=(
     build-essential cmake ninja-build pkg-config clang-format
     nlohmann-json3-dev libgtest-dev libgmock-dev libbrotli-dev
     libgtk-3-dev libwebkit2gtk-4.1-dev
+    # The interface is Japanese: without a Japanese font a fresh system shows it as empty boxes.
+    fonts-noto-cjk
 )
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(xvfb xauth dbus dbus-x11 openbox xdotool webkit2gtk-driver)
