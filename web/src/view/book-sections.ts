@@ -266,10 +266,10 @@ export class BookSections {
 
   /**
    * Puts the files' contents in, whole or (`piece`) the next piece of each (pieces of at least
-   * `pieceChars` characters, the size set when a file first goes in), sanitising only that far. A section that starts above the view
-   * changes the position of everything after it, so the scroll offset moves by its change in
-   * height and the reader's text stays where it was (the engine keeps no scroll anchor of its own
-   * here).
+   * `pieceChars` characters, the size set when a file first goes in), sanitising only that far.
+   * A section that starts above the view changes the position of everything after it, so the
+   * scroll offset moves by its change in height and the reader's text stays where it was (the
+   * engine keeps no scroll anchor of its own here).
    */
   private fill(
     indices: readonly number[],

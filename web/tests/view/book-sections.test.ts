@@ -106,6 +106,14 @@ function book(files: ReturnType<typeof file>[]) {
   };
 }
 
+/** A file far longer than one piece: 400 paragraphs of 400 characters, ids "p0" to "p399". */
+const longFile = () => ({
+  fileId: "big--__file__",
+  html:
+    fileAnchorHtml("big--__file__") +
+    Array.from({ length: 400 }, (_p, k) => `<p id="p${k}">${"x".repeat(400)}</p>`).join(""),
+});
+
 const runFrames = () => {
   for (const frame of frames.splice(0)) frame();
 };
@@ -149,14 +157,7 @@ describe("BookSections", () => {
   it("puts a very large file in a piece per frame, and whole when a jump needs it", () => {
     let clock = 0;
     vi.spyOn(performance, "now").mockImplementation(() => (clock += 25));
-    const paragraphs = Array.from(
-      { length: 400 },
-      (_p, k) => `<p id="p${k}">${"x".repeat(400)}</p>`,
-    );
-    const big = {
-      fileId: "big--__file__",
-      html: fileAnchorHtml("big--__file__") + paragraphs.join(""),
-    };
+    const big = longFile();
     const b = book([big, file("c", 100)]);
     b.view.start();
     const section = b.sections[0]!;
@@ -178,12 +179,7 @@ describe("BookSections", () => {
   it("puts at least one piece in every frame, even when the frame's budget is already spent", () => {
     let clock = 0;
     vi.spyOn(performance, "now").mockImplementation(() => (clock += 1000));
-    const paragraphs = Array.from({ length: 400 }, () => `<p>${"x".repeat(400)}</p>`);
-    const big = {
-      fileId: "big--__file__",
-      html: fileAnchorHtml("big--__file__") + paragraphs.join(""),
-    };
-    const b = book([big, file("c", 100)]);
+    const b = book([longFile(), file("c", 100)]);
     b.view.start();
     const count = () => b.sections[0]!.querySelectorAll("p").length;
     b.near({ 0: true });
