@@ -1,23 +1,26 @@
 // Draws the book's "mermaid" source blocks as SVG diagrams, and draws them again after a theme switch.
 //
-// Mermaid is heavy, so it is imported the first time a diagram has to be drawn; a book without
-// diagrams never loads it. Mermaid itself loads each diagram kind (and KaTeX) on demand.
+// Mermaid is heavy, so it is loaded the first time a diagram has to be drawn; a book without
+// diagrams never loads it. It runs in a frame of its own (see mermaid-frame.ts) and loads each
+// diagram kind (and KaTeX) on demand.
 import type { Mermaid, MermaidConfig } from "mermaid";
+import { openMermaidFrame, syncMermaidFrame } from "./mermaid-frame";
 import { measureStage } from "./stage-clock";
 import { TextCache } from "./text-cache";
 
-let loaded: Mermaid | undefined;
+let loading: Promise<Mermaid> | undefined;
 // Every drawing attempt takes a new number, for the whole life of the page: Mermaid scopes its
 // styles to the SVG's id, so a reused id would let one diagram's styles leak into another.
 let counter = 0;
 
-/** Imports Mermaid on first use and returns the same API on every later call. */
-export async function loadMermaid(): Promise<Mermaid> {
-  if (!loaded) {
-    const module = await import("mermaid");
-    loaded = module.default;
-  }
-  return loaded;
+/** Loads Mermaid on first use and returns the same API on every later call. */
+export function loadMermaid(): Promise<Mermaid> {
+  // A failed load is forgotten, so the next pass tries again.
+  loading ??= openMermaidFrame().catch((error: unknown) => {
+    loading = undefined;
+    throw error;
+  });
+  return loading;
 }
 
 /** The settings Mermaid is initialised with for the dark or the light theme. */
@@ -54,6 +57,7 @@ export interface MermaidOptions {
 
 function errorText(error: unknown): string {
   if (error instanceof Error && error.message) return error.message;
+  // Mermaid's errors come from the frame's window, whose Error is not this window's.
   if (error && typeof error === "object" && "message" in error && error.message) {
     return String(error.message);
   }
@@ -133,6 +137,7 @@ async function drawPending(
   // If loading fails, this rejects before any block is touched; the sources stay in place and the
   // next pass tries to load again.
   const mermaid = await loadMermaid();
+  syncMermaidFrame();
   configureMermaid(mermaid, options.isDark ?? true);
   for (const block of pending) {
     if (!isCurrent()) return;

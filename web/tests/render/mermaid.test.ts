@@ -32,12 +32,16 @@ function fakeMermaid() {
 let mermaid: ReturnType<typeof fakeMermaid>;
 let imports: number;
 
-async function freshModule(load: () => object = () => ({ default: mermaid })) {
+// Mermaid is loaded in a frame of its own; the stand-in takes the frame's place.
+async function freshModule(load: () => object = () => mermaid) {
   vi.resetModules();
-  vi.doMock("mermaid", () => {
-    imports += 1;
-    return load();
-  });
+  vi.doMock("../../src/render/mermaid-frame", () => ({
+    openMermaidFrame: async () => {
+      imports += 1;
+      return load();
+    },
+    syncMermaidFrame: () => {},
+  }));
   return (await import("../../src/render/mermaid")) as MermaidModule;
 }
 
@@ -63,7 +67,7 @@ beforeEach(() => {
 
 afterEach(() => {
   document.body.innerHTML = "";
-  vi.doUnmock("mermaid");
+  vi.doUnmock("../../src/render/mermaid-frame");
 });
 
 describe("renderMermaidBlocks", () => {
@@ -172,8 +176,8 @@ describe("renderMermaidBlocks", () => {
   it("leaves the sources in place when loading fails, and loads again on the next pass", async () => {
     let fail = true;
     const m = await freshModule(() => {
-      if (fail) throw new Error("chunk failed");
-      return { default: mermaid };
+      if (fail) throw new Error("The diagram frame did not load Mermaid.");
+      return mermaid;
     });
     const container = book(block("graph TD") + block("pie"));
     const before = container.innerHTML;
