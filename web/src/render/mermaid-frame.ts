@@ -92,8 +92,13 @@ export function syncMermaidFrame(host: Document = document): void {
   const doc = frame?.contentDocument;
   if (!frame || !doc) return;
   mirrorStyles(host, doc);
-  // Mermaid's scratch copy used to sit at the end of the host's body; some diagrams (Gantt
-  // charts) take their width from it.
-  frame.style.width = `${host.documentElement.clientWidth}px`;
-  frame.style.height = `${host.documentElement.clientHeight}px`;
+  // Some diagrams (Gantt charts) take their width from the frame, as they took it from the host's
+  // window before. The window's size, unlike an element's, can be read without making the engine
+  // first bring the host page's layout up to date: with a whole book in the page (printing),
+  // that took twenty seconds after each diagram went in.
+  const view = host.defaultView;
+  if (view) {
+    frame.style.width = `${view.innerWidth}px`;
+    frame.style.height = `${view.innerHeight}px`;
+  }
 }

@@ -67,29 +67,53 @@ function errorText(error: unknown): string {
 /**
  * Drawn diagrams by theme and source. The view takes far files out of the page and puts them back
  * when the reader returns, and a diagram is then drawn again; a large one takes Mermaid a good
- * part of a second. A drawing is reused only while no element of the page carries its id.
+ * part of a second. A drawing is reused only while no element of the page, and no other diagram
+ * of the same pass, carries its id.
  */
 const drawings = new TextCache(8_000_000);
 
-async function drawing(mermaid: Mermaid, source: string, dark: boolean): Promise<string> {
+async function drawing(
+  mermaid: Mermaid,
+  source: string,
+  dark: boolean,
+  taken: Set<string>,
+): Promise<string> {
   const key = `${dark ? "dark" : "light"}\n${source}`;
   const cached = drawings.get(key);
   const cachedId = cached === undefined ? null : /^<svg[^>]*?\sid="([^"]+)"/.exec(cached)?.[1];
-  if (cached !== undefined && cachedId && !document.getElementById(cachedId)) return cached;
+  if (
+    cached !== undefined &&
+    cachedId &&
+    !taken.has(cachedId) &&
+    !document.getElementById(cachedId)
+  ) {
+    taken.add(cachedId);
+    return cached;
+  }
   counter += 1;
   const started = performance.now();
-  const { svg } = await mermaid.render(`qm-mmd-${counter}`, source);
+  const id = `qm-mmd-${counter}`;
+  // Drawings of this pass are not in the page yet; a second block with the same source must not
+  // take one of them.
+  taken.add(id);
+  const { svg } = await mermaid.render(id, source);
   measureStage("diagram", performance.now() - started);
   drawings.set(key, svg);
   return svg;
 }
 
-async function drawBlock(mermaid: Mermaid, block: Element, dark: boolean): Promise<void> {
+/** The drawn diagram, or the error block, that is to take the source block's place. */
+async function drawBlock(
+  mermaid: Mermaid,
+  block: Element,
+  dark: boolean,
+  taken: Set<string>,
+): Promise<HTMLElement> {
   // textContent undoes the HTML escaping of the rendered page, so Mermaid sees the source as written.
   const source = block.textContent ?? "";
   let replacement: HTMLElement;
   try {
-    const svg = await drawing(mermaid, source, dark);
+    const svg = await drawing(mermaid, source, dark, taken);
     replacement = document.createElement("div");
     replacement.className = "qm-mermaid-wrap";
     replacement.setAttribute("data-qm-rendered", "1");
@@ -101,8 +125,7 @@ async function drawBlock(mermaid: Mermaid, block: Element, dark: boolean): Promi
     replacement.setAttribute("data-qm-rendered", "1");
     replacement.textContent = `Mermaid render error: ${errorText(error)}\n\n${source}`;
   }
-  // A block that another pass replaced meanwhile has no parent; replaceWith then does nothing.
-  block.replaceWith(replacement);
+  return replacement;
 }
 
 // Passes run one after another. Mermaid's settings are global, so a redraw in the other theme
@@ -139,11 +162,22 @@ async function drawPending(
   const mermaid = await loadMermaid();
   syncMermaidFrame();
   configureMermaid(mermaid, options.isDark ?? true);
-  for (const block of pending) {
-    if (!isCurrent()) return;
-    // A block that left the container meanwhile belongs to a book that is no longer shown.
-    if (!container.contains(block)) continue;
-    await drawBlock(mermaid, block, options.isDark ?? true);
+  // The drawings go into the page together when the pass ends. Every drawn diagram brings a
+  // stylesheet with @keyframes, and WebKit restyles and lays out the whole page for each such
+  // sheet it finds at a frame: one diagram at a time, printing a big book (all files in the
+  // page) took minutes.
+  const drawn: [Element, HTMLElement][] = [];
+  const taken = new Set<string>();
+  try {
+    for (const block of pending) {
+      if (!isCurrent()) return;
+      // A block that left the container meanwhile belongs to a book that is no longer shown.
+      if (!container.contains(block)) continue;
+      drawn.push([block, await drawBlock(mermaid, block, options.isDark ?? true, taken)]);
+    }
+  } finally {
+    // A block that another pass replaced meanwhile has no parent; replaceWith then does nothing.
+    for (const [block, replacement] of drawn) block.replaceWith(replacement);
   }
 }
 

@@ -198,6 +198,22 @@ describe("renderMermaidBlocks", () => {
     return { release, started };
   }
 
+  it("puts the drawings of a pass into the page together, when the last one is done", async () => {
+    const m = await freshModule();
+    const container = book(block("graph TD") + block("pie"));
+    let release = () => {};
+    mermaid.render.mockImplementationOnce(async (id: string) => ({
+      svg: `<svg id="${id}"></svg>`,
+    }));
+    mermaid.gate = new Promise<void>((resolve) => (release = resolve));
+    const pass = m.renderMermaidBlocks(container);
+    await vi.waitUntil(() => mermaid.render.mock.calls.length === 2);
+    expect(container.querySelectorAll("pre.mermaid")).toHaveLength(2);
+    release();
+    await pass;
+    expect(ids(container)).toEqual(["qm-mmd-1", "qm-mmd-2"]);
+  });
+
   it("leaves alone blocks that left the container while the pass was drawing", async () => {
     const m = await freshModule();
     const hold = holdRenders();
