@@ -192,6 +192,32 @@ describe("MdBook", () => {
     expect(vi.mocked(renderMermaidBlocks)).toHaveBeenCalledWith(container, { isDark: true });
   });
 
+  it("draws the diagrams for printing in one pass over the whole book", async () => {
+    // Files go in only when near the view, and nothing is ever near it here.
+    vi.stubGlobal(
+      "IntersectionObserver",
+      class {
+        observe() {}
+        unobserve() {}
+        disconnect() {}
+      },
+    );
+    const charts = ["a", "b"].map((name) =>
+      renderFile({
+        name: `${name}.md`,
+        path: `/b/${name}.md`,
+        content: "```mermaid\ngraph TD\n```\n",
+      }),
+    );
+    const w = mount(MdBook, { props: { files: [...files, ...charts] } });
+    const container = w.find(".qm-book").element as HTMLElement;
+    await flushPromises();
+    vi.mocked(renderMermaidBlocks).mockClear();
+    await w.vm.prepareForPrint();
+    expect(container.querySelectorAll("pre.mermaid")).toHaveLength(2);
+    expect(vi.mocked(renderMermaidBlocks).mock.calls).toEqual([[container, { isDark: true }]]);
+  });
+
   it("redraws the diagrams on a theme switch and leaves the article alone otherwise", async () => {
     const w = mount(MdBook, { props: { files } });
     const container = w.find(".qm-book").element as HTMLElement;
