@@ -163,9 +163,9 @@ async function drawPending(
   syncMermaidFrame();
   configureMermaid(mermaid, options.isDark ?? true);
   // The drawings go into the page together when the pass ends. Every drawn diagram brings a
-  // stylesheet with @keyframes, and WebKit restyles and lays out the whole page for each such
-  // sheet it finds at a frame: one diagram at a time, printing a big book (all files in the
-  // page) took minutes.
+  // stylesheet with @keyframes, for which WebKit restyles and lays out the whole page, and
+  // Mermaid's next measurement in the frame waits for that: put in one at a time, each diagram
+  // cost a restyle of everything the page held (twenty seconds with a whole big book in it).
   const drawn: [Element, HTMLElement][] = [];
   const taken = new Set<string>();
   try {
