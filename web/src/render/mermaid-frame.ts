@@ -10,7 +10,7 @@
 import type { Mermaid } from "mermaid";
 
 /** The frame's page among the page files. */
-export const FRAME_PAGE = "diagram-frame.html";
+const FRAME_PAGE = "diagram-frame.html";
 
 /** The frame's window once its script has run: it leaves Mermaid's API here. */
 export interface MermaidFrameWindow extends Window {
@@ -82,7 +82,6 @@ export async function openMermaidFrame(
     element.remove();
     throw new Error("The diagram frame did not load Mermaid.");
   }
-  frame?.remove();
   frame = element;
   return mermaid;
 }
