@@ -128,6 +128,20 @@ async function drawBlock(
   return replacement;
 }
 
+/** Resolves in a task after the window's next frame, or after a moment when none comes (hidden). */
+function afterNextFrame(): Promise<void> {
+  return new Promise((resolve) => {
+    let waiting = true;
+    const next = (): void => {
+      if (!waiting) return;
+      waiting = false;
+      setTimeout(resolve, 0);
+    };
+    if (typeof requestAnimationFrame === "function") requestAnimationFrame(next);
+    setTimeout(next, 100);
+  });
+}
+
 // Passes run one after another. Mermaid's settings are global, so a redraw in the other theme
 // that overlapped a running pass would leave some diagrams drawn in the old theme. A pass that a
 // newer one for the same container has overtaken stops after its current diagram: the newer pass
@@ -176,6 +190,9 @@ async function drawPending(
       drawn.push([block, await drawBlock(mermaid, block, options.isDark ?? true, taken)]);
     }
   } finally {
+    // The restyle that the drawings cause waits for the window's next frame: in the same task as
+    // the last diagram's own work, the two together held the window longer than either alone.
+    if (drawn.length > 0) await afterNextFrame();
     // A block that another pass replaced meanwhile has no parent; replaceWith then does nothing.
     for (const [block, replacement] of drawn) block.replaceWith(replacement);
   }

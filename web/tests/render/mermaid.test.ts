@@ -214,6 +214,24 @@ describe("renderMermaidBlocks", () => {
     expect(ids(container)).toEqual(["qm-mmd-1", "qm-mmd-2"]);
   });
 
+  it("puts the drawings in after the window's next frame, not with the last one's own work", async () => {
+    const m = await freshModule();
+    const container = book(block("graph TD"));
+    const pendingAtFrameRequest: number[] = [];
+    vi.stubGlobal("requestAnimationFrame", (next: FrameRequestCallback) => {
+      pendingAtFrameRequest.push(container.querySelectorAll("pre.mermaid").length);
+      setTimeout(() => next(0), 0);
+      return 1;
+    });
+    try {
+      await m.renderMermaidBlocks(container);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+    expect(pendingAtFrameRequest).toEqual([1]);
+    expect(ids(container)).toEqual(["qm-mmd-1"]);
+  });
+
   it("leaves alone blocks that left the container while the pass was drawing", async () => {
     const m = await freshModule();
     const hold = holdRenders();
