@@ -198,10 +198,14 @@ async function main() {
     `long book: ${filledAtStart} of ${BOOK_FILES} files in the page, a link landed ${Math.round(offset)} px below the top, then ${filledAfterJump} files in the page`,
   );
 
+  const asideBeforePrint = await driver.script(
+    `return document.querySelectorAll("[data-qm-far]").length;`,
+  );
   await driver.script(`window.__printed = null;
     window.print = () => {
       window.__printed = {
         empty: document.querySelectorAll(".qm-file[data-qm-empty]").length,
+        aside: document.querySelectorAll("[data-qm-far]").length,
         pending: document.querySelectorAll("pre.mermaid").length,
         drawn: document.querySelectorAll(".qm-mermaid-wrap svg").length,
       };
@@ -212,8 +216,10 @@ async function main() {
     () => driver.script("return window.__printed;"),
     60000,
   );
-  assert.deepEqual(printed, { empty: 0, pending: 0, drawn: 1 });
-  console.log("printing got every file of the book, its diagram drawn");
+  assert.deepEqual(printed, { empty: 0, aside: 0, pending: 0, drawn: 1 });
+  console.log(
+    `printing got every file of the book (${asideBeforePrint} blocks far from the view shown for it), its diagram drawn`,
+  );
 
   const saved = await driver.asyncScript(
     REQUEST,

@@ -8,6 +8,7 @@
 import { htmlSize, htmlStartsWith, knownHtml } from "../render/lazy-html";
 import { fileAnchorHtml } from "../render/slug";
 import { measureStage } from "../render/stage-clock";
+import { FarBlocks } from "./far-blocks";
 import { HtmlReader } from "./html-reader";
 
 /** What a section needs of its file. */
@@ -129,6 +130,8 @@ export class BookSections {
   /** What is still to be put in of the files that went in only partly. */
   private readonly rest = new Map<number, HtmlReader>();
   private readonly observers: IntersectionObserver[] = [];
+  /** Sets aside the blocks of filled files far from the view, while the view is followed. */
+  private aside: FarBlocks | null = null;
   private frame = 0;
   private pruneTimer: ReturnType<typeof setTimeout> | undefined;
   private holding = false;
@@ -155,6 +158,7 @@ export class BookSections {
       this.fillAll();
       return;
     }
+    this.aside = new FarBlocks(this.container, () => this.hooks.changed());
     this.fill(this.indicesInView(), "piece", OPENING_PIECE_CHARS);
     const watch = (
       margin: string,
@@ -196,6 +200,8 @@ export class BookSections {
     clearTimeout(this.pruneTimer);
     this.container.removeEventListener("scroll", this.onScroll);
     this.release();
+    this.aside?.stop();
+    this.aside = null;
   }
 
   /** True when the file's contents are all in the page. */
@@ -205,6 +211,7 @@ export class BookSections {
 
   /** Fills every file and keeps them all until the reader next scrolls, clicks or types (printing). */
   fillAll(): void {
+    this.aside?.hold();
     this.fill(this.sections.map((_section, index) => index));
     if (this.observers.length === 0 || this.holding) return;
     this.holding = true;
@@ -237,7 +244,10 @@ export class BookSections {
         this.fill([index]);
         found = firstWithId(section, matches);
       }
-      if (found) return found;
+      if (found) {
+        this.aside?.reveal(found);
+        return found;
+      }
     }
     return null;
   }
@@ -248,6 +258,7 @@ export class BookSections {
 
   private readonly release = (): void => {
     this.holding = false;
+    this.aside?.release();
     for (const type of ["wheel", "pointerdown", "keydown"]) {
       this.container.removeEventListener(type, this.release);
     }
@@ -306,6 +317,7 @@ export class BookSections {
       }
     });
     if (shift !== 0) this.container.scrollTop += shift;
+    for (const index of todo) this.aside?.watch(this.sections[index] as HTMLElement);
     measureStage("fill", performance.now() - started);
     for (const index of todo) this.hooks.filled(this.sections[index] as HTMLElement);
     this.hooks.changed();
@@ -368,6 +380,7 @@ export class BookSections {
     gone.forEach((index, k) => {
       const section = this.sections[index] as HTMLElement;
       this.rest.delete(index);
+      this.aside?.forget(section);
       section.setAttribute(EMPTY_MARK, "");
       section.style.height = `${heights[k]}px`;
       section.innerHTML = sectionHead(this.files[index] as SectionFile);

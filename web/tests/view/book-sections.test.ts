@@ -10,6 +10,7 @@ import {
   idNeedle,
   sectionShells,
 } from "../../src/view/book-sections";
+import { FAR_MARK } from "../../src/view/far-blocks";
 
 interface FakeObserver {
   callback: IntersectionObserverCallback;
@@ -33,6 +34,9 @@ beforeEach(() => {
       }
       observe(target: Element) {
         this.record.targets.push(target);
+      }
+      unobserve(target: Element) {
+        this.record.targets = this.record.targets.filter((element) => element !== target);
       }
       disconnect() {
         this.record.targets = [];
@@ -239,6 +243,27 @@ describe("BookSections", () => {
     b.container.dispatchEvent(new Event("keydown"));
     vi.advanceTimersByTime(1500);
     expect(b.filled()).toEqual([true, false, false]);
+  });
+
+  it("sets far blocks of filled files aside and shows the one a jump goes to", () => {
+    const fileId = "a--__file__";
+    const b = book([{ fileId, html: `${fileAnchorHtml(fileId)}<p id="deep" data-h="900">x</p>` }]);
+    document.body.append(b.container);
+    b.view.start();
+    const aside = observers.find((observer) => observer.margin.startsWith("150%"));
+    const deep = b.container.querySelector("#deep") as HTMLElement;
+    expect(aside?.targets).toEqual([deep]);
+    aside?.callback([{ target: deep, isIntersecting: false }] as never, {} as never);
+    expect(deep.hasAttribute(FAR_MARK)).toBe(true);
+
+    expect(b.view.find("deep")).toBe(deep);
+    expect(deep.hasAttribute(FAR_MARK)).toBe(false);
+
+    // Taken out of the page, the file's blocks are no longer followed.
+    b.keep({ 0: false });
+    vi.advanceTimersByTime(1500);
+    expect(aside?.targets).toEqual([]);
+    b.container.remove();
   });
 
   it("fills every file at once where the engine cannot report what is near the view", () => {

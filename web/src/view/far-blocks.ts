@@ -1,0 +1,157 @@
+// The files near the view are in the page whole, and one file of a big book can be forty windows
+// long. Whatever makes the engine restyle the whole page (a drawn diagram's stylesheet, a font
+// change) also makes it lay out everything it renders again: some 200 ms for two such files, all
+// of it in one task. So the blocks of a filled file that lie well away from the view are set
+// aside: `content-visibility: hidden` at the height they were last laid out with, so that they
+// keep their place and the engine skips their insides. They are shown again before they come
+// near the view. Headings and file anchors stay as they are: the scroll spy measures them.
+
+/** Marks a block that is set aside; it keeps the height it had (inline `height`). */
+export const FAR_MARK = "data-qm-far";
+
+/** Blocks within this much of the view (a share of its height) are shown, those beyond set aside. */
+const SHOW_MARGIN = "150% 0px 150% 0px";
+
+/**
+ * Blocks that, set aside at their height, take the room they had: nothing inside them has a margin
+ * that collapses through their edges, except a list item's small one, which the gap before a list
+ * (the end margin of the block above) swallows anyway.
+ */
+const SETTABLE =
+  "p, pre, table, blockquote, ul, ol, .qm-code-wrap, .qm-table-wrap, .qm-mermaid-wrap";
+
+/** What lies between blocks: these do not move with the blocks above a point of the view. */
+const LOOSE_GROUND = ".qm-book, .qm-book-inner, .qm-file";
+
+/** Sets aside the blocks of filled sections that are far from the view of `container`. */
+export class FarBlocks {
+  private readonly observer: IntersectionObserver;
+  private holding = false;
+
+  constructor(
+    private readonly container: HTMLElement,
+    private readonly changed: () => void,
+  ) {
+    this.observer = new IntersectionObserver((entries) => this.onEntries(entries), {
+      root: container,
+      rootMargin: SHOW_MARGIN,
+    });
+    container.addEventListener("copy", this.onCopy);
+  }
+
+  /** Follows the blocks of `section` that can be set aside (call again after more went in). */
+  watch(section: Element): void {
+    for (const block of section.children) {
+      if (block.matches(SETTABLE)) this.observer.observe(block);
+    }
+  }
+
+  /** Stops following the blocks of `section` (before its contents are taken out). */
+  forget(section: Element): void {
+    for (const block of section.children) this.observer.unobserve(block);
+  }
+
+  /** Shows the block that holds `element`, if it was set aside (a jump is about to go there). */
+  reveal(element: Element): void {
+    const block = element.closest(`[${FAR_MARK}]`);
+    if (block && this.container.contains(block)) this.show([block]);
+  }
+
+  /** Shows every block and sets none aside until `release` (printing lays out the whole book). */
+  hold(): void {
+    this.holding = true;
+    this.show(Array.from(this.container.querySelectorAll(`[${FAR_MARK}]`)));
+  }
+
+  /** Sets blocks aside again as they are reported far from the view. */
+  release(): void {
+    this.holding = false;
+  }
+
+  /** Stops following the blocks; those set aside stay so (their book is being replaced). */
+  stop(): void {
+    this.observer.disconnect();
+    this.container.removeEventListener("copy", this.onCopy);
+  }
+
+  // The engine copies only text it lays out: a selection over blocks set aside would lose them.
+  // The copy is made after this event, with the blocks shown.
+  private readonly onCopy = (): void => {
+    const selection = this.container.ownerDocument.getSelection();
+    if (!selection || selection.isCollapsed) return;
+    const ranges = Array.from({ length: selection.rangeCount }, (_, i) => selection.getRangeAt(i));
+    const aside = this.container.querySelectorAll(`[${FAR_MARK}]`);
+    this.show(Array.from(aside).filter((block) => ranges.some((r) => r.intersectsNode(block))));
+  };
+
+  private onEntries(entries: IntersectionObserverEntry[]): void {
+    const near: Element[] = [];
+    const far: Element[] = [];
+    for (const entry of entries) {
+      if (!entry.target.isConnected) continue;
+      const aside = entry.target.hasAttribute(FAR_MARK);
+      if (entry.isIntersecting && aside) near.push(entry.target);
+      else if (!entry.isIntersecting && !aside && !this.holding) far.push(entry.target);
+    }
+    if (near.length > 0) this.show(near);
+    if (far.length > 0) this.setAside(far);
+  }
+
+  private setAside(blocks: Element[]): void {
+    this.keepingTheView(() => {
+      // All heights are read before any is written: a write between reads would make each
+      // further read lay the page out again.
+      const heights = blocks.map((block) => block.getBoundingClientRect().height);
+      blocks.forEach((block, index) => {
+        (block as HTMLElement).style.height = `${heights[index]}px`;
+        block.setAttribute(FAR_MARK, "");
+      });
+    });
+  }
+
+  private show(blocks: Element[]): void {
+    if (blocks.length === 0) return;
+    const kept = blocks.map((block) => parseFloat((block as HTMLElement).style.height));
+    this.keepingTheView(() => {
+      for (const block of blocks) {
+        block.removeAttribute(FAR_MARK);
+        (block as HTMLElement).style.removeProperty("height");
+      }
+    });
+    // A block laid out again after a font change or a resize may have another height; only then
+    // have positions in the book changed (while reading, blocks come back every few frames).
+    const moved = blocks.some(
+      (block, index) => Math.abs(block.getBoundingClientRect().height - (kept[index] ?? 0)) > 0.5,
+    );
+    if (moved) this.changed();
+  }
+
+  /**
+   * Runs `change`, then scrolls by however far it moved the text at the top of the view (a block
+   * shown again above the view can be taller or shorter than the height it was kept at), so the
+   * reader's text stays where it was. The engine keeps no scroll anchor of its own here.
+   */
+  private keepingTheView(change: () => void): void {
+    const anchor = this.textInView();
+    const before = anchor?.getBoundingClientRect().top ?? 0;
+    change();
+    if (!anchor) return;
+    const shift = anchor.getBoundingClientRect().top - before;
+    if (shift !== 0) this.container.scrollTop += shift;
+  }
+
+  /**
+   * An element of the text near the top of the view. Between two blocks the point lands on their
+   * section or the article, which a block changing above it inside the section does not move, so
+   * a few points further down are tried.
+   */
+  private textInView(): Element | null {
+    const view = this.container.getBoundingClientRect();
+    const document = this.container.ownerDocument;
+    for (const depth of [80, 160, 240, view.height / 2]) {
+      const found = document.elementFromPoint?.(view.left + view.width / 2, view.top + depth);
+      if (found && this.container.contains(found) && !found.matches(LOOSE_GROUND)) return found;
+    }
+    return null;
+  }
+}
