@@ -27,6 +27,8 @@ const LOOSE_GROUND = ".qm-book, .qm-book-inner, .qm-file";
 export class FarBlocks {
   private readonly observer: IntersectionObserver;
   private holding = false;
+  /** The blocks set aside, in document order; worked out again after any change. */
+  private inOrder: Element[] | null = null;
 
   constructor(
     private readonly container: HTMLElement,
@@ -37,6 +39,7 @@ export class FarBlocks {
       rootMargin: SHOW_MARGIN,
     });
     container.addEventListener("copy", this.onCopy);
+    container.addEventListener("scroll", this.onScroll, { passive: true });
   }
 
   /** Follows the blocks of `section` that can be set aside (call again after more went in). */
@@ -49,6 +52,7 @@ export class FarBlocks {
   /** Stops following the blocks of `section` (before its contents are taken out). */
   forget(section: Element): void {
     for (const block of section.children) this.observer.unobserve(block);
+    this.inOrder = null;
   }
 
   /** Shows the block that holds `element`, if it was set aside (a jump is about to go there). */
@@ -72,7 +76,32 @@ export class FarBlocks {
   stop(): void {
     this.observer.disconnect();
     this.container.removeEventListener("copy", this.onCopy);
+    this.container.removeEventListener("scroll", this.onScroll);
   }
+
+  // The observer reports a block near the view only after the frame that first shows it has been
+  // drawn: scrolled straight to (the scroll bar dragged, a long key press), the blocks in view
+  // would be blank for a frame. Scroll events come before the frame is drawn.
+  private readonly onScroll = (): void => {
+    const aside = (this.inOrder ??= Array.from(this.container.querySelectorAll(`[${FAR_MARK}]`)));
+    if (aside.length === 0) return;
+    const view = this.container.getBoundingClientRect();
+    // In document order the blocks lie one below the other: bisect for the first one that
+    // reaches into the view.
+    let low = 0;
+    let high = aside.length;
+    while (low < high) {
+      const middle = (low + high) >>> 1;
+      if ((aside[middle] as Element).getBoundingClientRect().bottom <= view.top) low = middle + 1;
+      else high = middle;
+    }
+    const inView: Element[] = [];
+    for (const block of aside.slice(low)) {
+      if (block.getBoundingClientRect().top >= view.bottom) break;
+      inView.push(block);
+    }
+    this.show(inView);
+  };
 
   // The engine copies only text it lays out: a selection over blocks set aside would lose them.
   // The copy is made after this event, with the blocks shown.
@@ -107,11 +136,13 @@ export class FarBlocks {
         block.setAttribute(FAR_MARK, "");
       });
     });
+    this.inOrder = null;
   }
 
   private show(blocks: Element[]): void {
     if (blocks.length === 0) return;
     const kept = blocks.map((block) => parseFloat((block as HTMLElement).style.height));
+    this.inOrder = null;
     this.keepingTheView(() => {
       for (const block of blocks) {
         block.removeAttribute(FAR_MARK);

@@ -31,16 +31,16 @@ afterEach(() => {
 });
 
 /**
- * A filled section in a scrolling container: each block has a height (`data-h`), and the text at
- * the top of the view is `#reading`, below every block, so it moves with their heights.
+ * A filled section in a scrolling container 300 px high: its blocks lie one below the other, each
+ * as high as `data-h` says, and the text at the top of the view is `#reading`, the last block.
  */
 function page() {
   const container = document.createElement("div");
   container.innerHTML = `<section class="qm-file">
       <a class="qm-file-anchor" id="f--__file__"></a>
       <h2 class="qm-heading" id="f--a" data-h="30">A</h2>
-      <p data-h="100">text <span id="inside">here</span></p>
-      <div class="qm-code-wrap" data-h="50"><pre><code>x</code></pre></div>
+      <p data-h="400">text <span id="inside">here</span></p>
+      <div class="qm-code-wrap" data-h="500"><pre><code>x</code></pre></div>
       <ul data-h="40"><li>item</li></ul>
       <div class="user-html" data-h="20">raw</div>
       <p id="reading" data-h="10">where the reader is</p>
@@ -51,7 +51,8 @@ function page() {
     get: () => scrollTop,
     set: (value: number) => (scrollTop = value),
   });
-  container.getBoundingClientRect = () => ({ top: 0, left: 0, width: 800, height: 300 }) as DOMRect;
+  container.getBoundingClientRect = () =>
+    ({ top: 0, bottom: 300, left: 0, width: 800, height: 300 }) as DOMRect;
   // Laid out again, a block set aside is as tall as it is now; shown, as its contents are.
   const real = new Map<Element, number>();
   const height = (element: HTMLElement) =>
@@ -59,14 +60,13 @@ function page() {
       ? parseFloat(element.style.height)
       : (real.get(element) ?? Number(element.dataset.h));
   const blocks = Array.from(container.querySelectorAll<HTMLElement>("[data-h]"));
-  for (const block of blocks) {
-    block.getBoundingClientRect = () => ({ height: height(block) }) as DOMRect;
-  }
+  blocks.forEach((block, index) => {
+    block.getBoundingClientRect = () => {
+      const top = blocks.slice(0, index).reduce((sum, b) => sum + height(b), 0) - scrollTop;
+      return { top, bottom: top + height(block), height: height(block) } as DOMRect;
+    };
+  });
   const reading = container.querySelector<HTMLElement>("#reading") as HTMLElement;
-  reading.getBoundingClientRect = () => {
-    const top = blocks.filter((block) => block !== reading).reduce((sum, b) => sum + height(b), 0);
-    return { top: top - scrollTop } as DOMRect;
-  };
   document.elementFromPoint = () => reading;
   const changed = vi.fn();
   const far = new FarBlocks(container, changed);
@@ -77,7 +77,21 @@ function page() {
       states.map(([target, isIntersecting]) => ({ target, isIntersecting })) as never,
       {} as never,
     );
-  return { container, far, section, block, report, changed, real, scroll: () => scrollTop };
+  const scrollTo = (top: number) => {
+    scrollTop = top;
+    container.dispatchEvent(new Event("scroll"));
+  };
+  return {
+    container,
+    far,
+    section,
+    block,
+    report,
+    changed,
+    real,
+    scrollTo,
+    scroll: () => scrollTop,
+  };
 }
 
 describe("FarBlocks", () => {
@@ -99,8 +113,8 @@ describe("FarBlocks", () => {
       [code, false],
     ]);
     expect(code.hasAttribute(FAR_MARK)).toBe(true);
-    expect(code.style.height).toBe("50px");
-    expect(p.block("p").style.height).toBe("100px");
+    expect(code.style.height).toBe("500px");
+    expect(p.block("p").style.height).toBe("400px");
     expect(p.scroll()).toBe(0);
 
     p.report([[code, true]]);
@@ -120,6 +134,20 @@ describe("FarBlocks", () => {
     p.report([[list, true]]);
     expect(p.scroll()).toBe(30);
     expect(p.changed).toHaveBeenCalledTimes(1);
+  });
+
+  it("shows the blocks set aside that a scroll brings into view before the frame is drawn", () => {
+    const p = page();
+    p.far.watch(p.section);
+    const code = p.block(".qm-code-wrap");
+    const list = p.block("ul");
+    p.report([
+      [code, false],
+      [list, false],
+    ]);
+    p.scrollTo(500);
+    expect(code.hasAttribute(FAR_MARK)).toBe(false);
+    expect(list.hasAttribute(FAR_MARK)).toBe(true);
   });
 
   it("shows the block that holds a jump's target, and all of them while holding", () => {
