@@ -27,6 +27,8 @@ const LOOSE_GROUND = ".qm-book, .qm-book-inner, .qm-file";
 export class FarBlocks {
   private readonly observer: IntersectionObserver;
   private holding = false;
+  /** The sections whose blocks are followed. */
+  private readonly sections = new Set<Element>();
   /** The blocks set aside, in document order; worked out again after any change. */
   private inOrder: Element[] | null = null;
 
@@ -44,6 +46,7 @@ export class FarBlocks {
 
   /** Follows the blocks of `section` that can be set aside (call again after more went in). */
   watch(section: Element): void {
+    this.sections.add(section);
     for (const block of section.children) {
       if (block.matches(SETTABLE)) this.observer.observe(block);
     }
@@ -51,6 +54,7 @@ export class FarBlocks {
 
   /** Stops following the blocks of `section` (before its contents are taken out). */
   forget(section: Element): void {
+    this.sections.delete(section);
     for (const block of section.children) this.observer.unobserve(block);
     this.inOrder = null;
   }
@@ -67,14 +71,25 @@ export class FarBlocks {
     this.show(Array.from(this.container.querySelectorAll(`[${FAR_MARK}]`)));
   }
 
-  /** Sets blocks aside again as they are reported far from the view. */
+  /** Sets blocks aside again, starting with those far from the view now. */
   release(): void {
+    if (!this.holding) return;
     this.holding = false;
+    // The observer reports a block only when it crosses the margin; followed anew, every block
+    // is reported once more where it is.
+    for (const section of this.sections) {
+      for (const block of section.children) {
+        if (!block.matches(SETTABLE)) continue;
+        this.observer.unobserve(block);
+        this.observer.observe(block);
+      }
+    }
   }
 
   /** Stops following the blocks; those set aside stay so (their book is being replaced). */
   stop(): void {
     this.observer.disconnect();
+    this.sections.clear();
     this.container.removeEventListener("copy", this.onCopy);
     this.container.removeEventListener("scroll", this.onScroll);
   }

@@ -3,9 +3,11 @@ import { FAR_MARK, FarBlocks } from "../../src/view/far-blocks";
 
 let callback: IntersectionObserverCallback;
 let targets: Element[];
+let observed: Element[];
 
 beforeEach(() => {
   targets = [];
+  observed = [];
   vi.stubGlobal(
     "IntersectionObserver",
     class {
@@ -13,6 +15,7 @@ beforeEach(() => {
         callback = report;
       }
       observe(target: Element) {
+        observed.push(target);
         if (!targets.includes(target)) targets.push(target);
       }
       unobserve(target: Element) {
@@ -165,7 +168,10 @@ describe("FarBlocks", () => {
     p.report([[p.block("ul"), false]]);
     expect(p.block("ul").hasAttribute(FAR_MARK)).toBe(false);
 
+    // Followed anew, every block is reported where it is now, without waiting for a scroll.
+    observed = [];
     p.far.release();
+    expect(observed).toHaveLength(4);
     p.report([[p.block("ul"), false]]);
     expect(p.block("ul").hasAttribute(FAR_MARK)).toBe(true);
   });
