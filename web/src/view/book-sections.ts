@@ -158,7 +158,7 @@ export class BookSections {
       this.fillAll();
       return;
     }
-    this.aside = new FarBlocks(this.container, () => this.hooks.changed());
+    this.aside = new FarBlocks(this.container);
     this.fill(this.indicesInView(), "piece", OPENING_PIECE_CHARS);
     const watch = (
       margin: string,

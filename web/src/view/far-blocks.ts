@@ -20,6 +20,9 @@ const SHOW_MARGIN = "150% 0px 150% 0px";
 const SETTABLE =
   "p, pre, table, blockquote, ul, ol, .qm-code-wrap, .qm-table-wrap, .qm-mermaid-wrap";
 
+/** Whether any of the blocks changed at once starts above the view's top edge. */
+type Reach = "above" | "below";
+
 /** What lies between blocks: these do not move with the blocks above a point of the view. */
 const LOOSE_GROUND = ".qm-book, .qm-book-inner, .qm-file";
 
@@ -32,10 +35,7 @@ export class FarBlocks {
   /** The blocks set aside, in document order; worked out again after any change. */
   private inOrder: Element[] | null = null;
 
-  constructor(
-    private readonly container: HTMLElement,
-    private readonly changed: () => void,
-  ) {
+  constructor(private readonly container: HTMLElement) {
     this.observer = new IntersectionObserver((entries) => this.onEntries(entries), {
       root: container,
       rootMargin: SHOW_MARGIN,
@@ -129,56 +129,62 @@ export class FarBlocks {
   };
 
   private onEntries(entries: IntersectionObserverEntry[]): void {
+    const viewTop = this.container.getBoundingClientRect().top;
     const near: Element[] = [];
     const far: Element[] = [];
+    const heights: number[] = [];
+    let nearReach: Reach = "below";
+    let farReach: Reach = "below";
     for (const entry of entries) {
       if (!entry.target.isConnected) continue;
       const aside = entry.target.hasAttribute(FAR_MARK);
-      if (entry.isIntersecting && aside) near.push(entry.target);
-      else if (!entry.isIntersecting && !aside && !this.holding) far.push(entry.target);
+      const reach = entry.boundingClientRect.top < viewTop ? "above" : "below";
+      if (entry.isIntersecting && aside) {
+        near.push(entry.target);
+        if (reach === "above") nearReach = reach;
+      } else if (!entry.isIntersecting && !aside && !this.holding) {
+        far.push(entry.target);
+        // The observer measured the block when the page was last laid out, as it is now.
+        heights.push(entry.boundingClientRect.height);
+        if (reach === "above") farReach = reach;
+      }
     }
-    if (near.length > 0) this.show(near);
-    if (far.length > 0) this.setAside(far);
+    this.show(near, nearReach);
+    if (far.length > 0) this.setAside(far, heights, farReach);
   }
 
-  private setAside(blocks: Element[]): void {
-    this.keepingTheView(() => {
-      // All heights are read before any is written: a write between reads would make each
-      // further read lay the page out again.
-      const heights = blocks.map((block) => block.getBoundingClientRect().height);
+  private setAside(blocks: Element[], heights: number[], reach: Reach): void {
+    this.inOrder = null;
+    this.changing(reach, () => {
       blocks.forEach((block, index) => {
         (block as HTMLElement).style.height = `${heights[index]}px`;
         block.setAttribute(FAR_MARK, "");
       });
     });
-    this.inOrder = null;
   }
 
-  private show(blocks: Element[]): void {
+  private show(blocks: Element[], reach: Reach = "above"): void {
     if (blocks.length === 0) return;
-    const kept = blocks.map((block) => parseFloat((block as HTMLElement).style.height));
     this.inOrder = null;
-    this.keepingTheView(() => {
+    // A block laid out again after a font change or a resize may have another height; the view
+    // watches the article's size for that.
+    this.changing(reach, () => {
       for (const block of blocks) {
         block.removeAttribute(FAR_MARK);
         (block as HTMLElement).style.removeProperty("height");
       }
     });
-    // A block laid out again after a font change or a resize may have another height; only then
-    // have positions in the book changed (while reading, blocks come back every few frames).
-    const moved = blocks.some(
-      (block, index) => Math.abs(block.getBoundingClientRect().height - (kept[index] ?? 0)) > 0.5,
-    );
-    if (moved) this.changed();
   }
 
   /**
-   * Runs `change`, then scrolls by however far it moved the text at the top of the view (a block
-   * shown again above the view can be taller or shorter than the height it was kept at), so the
-   * reader's text stays where it was. The engine keeps no scroll anchor of its own here.
+   * Runs `change`. When it may move the text in view (`reach` "above": a block it changes starts
+   * above the view's top edge), the view is then scrolled by however far the text moved, so that
+   * it stays where it was: a block shown again can be taller or shorter than it was kept at. That
+   * takes a layout at once; a change below the view is left to the next frame's layout. The engine
+   * keeps no scroll anchor of its own here.
    */
-  private keepingTheView(change: () => void): void {
-    const anchor = this.textInView();
+  private changing(reach: Reach, change: () => void): void {
+    const anchor = reach === "above" ? this.textInView() : null;
     const before = anchor?.getBoundingClientRect().top ?? 0;
     change();
     if (!anchor) return;

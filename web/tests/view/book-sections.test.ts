@@ -253,7 +253,12 @@ describe("BookSections", () => {
     const aside = observers.find((observer) => observer.margin.startsWith("150%"));
     const deep = b.container.querySelector("#deep") as HTMLElement;
     expect(aside?.targets).toEqual([deep]);
-    aside?.callback([{ target: deep, isIntersecting: false }] as never, {} as never);
+    const far = {
+      target: deep,
+      isIntersecting: false,
+      boundingClientRect: { top: 900, height: 900 },
+    };
+    aside?.callback([far] as never, {} as never);
     expect(deep.hasAttribute(FAR_MARK)).toBe(true);
 
     expect(b.view.find("deep")).toBe(deep);

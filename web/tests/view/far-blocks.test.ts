@@ -71,13 +71,16 @@ function page() {
   });
   const reading = container.querySelector<HTMLElement>("#reading") as HTMLElement;
   document.elementFromPoint = () => reading;
-  const changed = vi.fn();
-  const far = new FarBlocks(container, changed);
+  const far = new FarBlocks(container);
   const section = container.querySelector("section") as HTMLElement;
   const block = (selector: string) => container.querySelector<HTMLElement>(selector) as HTMLElement;
   const report = (states: [HTMLElement, boolean][]) =>
     callback(
-      states.map(([target, isIntersecting]) => ({ target, isIntersecting })) as never,
+      states.map(([target, isIntersecting]) => ({
+        target,
+        isIntersecting,
+        boundingClientRect: target.getBoundingClientRect(),
+      })) as never,
       {} as never,
     );
   const scrollTo = (top: number) => {
@@ -90,7 +93,6 @@ function page() {
     section,
     block,
     report,
-    changed,
     real,
     scrollTo,
     scroll: () => scrollTop,
@@ -123,20 +125,24 @@ describe("FarBlocks", () => {
     p.report([[code, true]]);
     expect(code.hasAttribute(FAR_MARK)).toBe(false);
     expect(code.style.height).toBe("");
-    // Back at the height it was kept at: nothing in the book has moved.
-    expect(p.changed).not.toHaveBeenCalled();
   });
 
   it("keeps the reader's text in place when a block shown again above it has a new height", () => {
     const p = page();
     p.far.watch(p.section);
+    const code = p.block(".qm-code-wrap");
     const list = p.block("ul");
+    // Below the view a block may come back taller: only what lies below it moves.
+    p.report([[code, false]]);
+    p.real.set(code, 900);
+    p.report([[code, true]]);
+    expect(p.scroll()).toBe(0);
+    // Above it, the view follows the text (the font grew while the list was set aside).
+    p.scrollTo(1400);
     p.report([[list, false]]);
-    // The font grew while the list was set aside.
     p.real.set(list, 70);
     p.report([[list, true]]);
-    expect(p.scroll()).toBe(30);
-    expect(p.changed).toHaveBeenCalledTimes(1);
+    expect(p.scroll()).toBe(1430);
   });
 
   it("shows the blocks set aside that a scroll brings into view before the frame is drawn", () => {
