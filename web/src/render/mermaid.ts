@@ -53,6 +53,8 @@ export function configureMermaid(mermaid: Mermaid, dark: boolean): void {
 
 export interface MermaidOptions {
   isDark?: boolean;
+  /** Runs the putting in of a pass's drawings (a view keeps its reader's place around it). */
+  putIn?: (change: () => void) => void;
 }
 
 function errorText(error: unknown): string {
@@ -194,7 +196,10 @@ async function drawPending(
     // the last diagram's own work, the two together held the window longer than either alone.
     if (drawn.length > 0) await afterNextFrame();
     // A block that another pass replaced meanwhile has no parent; replaceWith then does nothing.
-    for (const [block, replacement] of drawn) block.replaceWith(replacement);
+    const putIn = (): void =>
+      drawn.forEach(([block, replacement]) => block.replaceWith(replacement));
+    if (options.putIn && drawn.length > 0) options.putIn(putIn);
+    else putIn();
   }
 }
 

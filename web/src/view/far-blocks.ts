@@ -6,25 +6,32 @@
 // keep their place and the engine skips their insides. They are shown again before they come
 // near the view. Headings and file anchors stay as they are: the scroll spy measures them.
 
+import { keepingTextInView } from "./keep-in-view";
+
 /** Marks a block that is set aside; it keeps the height it had (inline `height`). */
 export const FAR_MARK = "data-qm-far";
 
 /** Blocks within this much of the view (a share of its height) are shown, those beyond set aside. */
 const SHOW_MARGIN = "150% 0px 150% 0px";
 
-/**
- * Blocks that, set aside at their height, take the room they had: nothing inside them has a margin
- * that collapses through their edges, except a list item's small one, which the gap before a list
- * (the end margin of the block above) swallows anyway.
- */
+/** The blocks that can be set aside (see `settable`). */
 const SETTABLE =
   "p, pre, table, blockquote, ul, ol, .qm-code-wrap, .qm-table-wrap, .qm-mermaid-wrap";
 
-/** Whether any of the blocks changed at once starts above the view's top edge. */
-type Reach = "above" | "below";
+/**
+ * Whether `block`, set aside at its height, takes exactly the room it had, so that setting it
+ * aside moves nothing: nothing inside it has a margin that collapses through its edges, except a
+ * list item's small one, which the end margin of the block above a list swallows. Every block of
+ * ours has such a margin; the start of a file and markup of the author's own may not.
+ */
+function settable(block: Element): boolean {
+  if (!block.matches(SETTABLE)) return false;
+  if (!block.matches("ul, ol")) return true;
+  return block.previousElementSibling?.matches(`${SETTABLE}, .qm-heading`) ?? false;
+}
 
-/** What lies between blocks: these do not move with the blocks above a point of the view. */
-const LOOSE_GROUND = ".qm-book, .qm-book-inner, .qm-file";
+/** Whether any of the blocks shown at once starts above the view's top edge. */
+type Reach = "above" | "below";
 
 /** Sets aside the blocks of filled sections that are far from the view of `container`. */
 export class FarBlocks {
@@ -48,7 +55,7 @@ export class FarBlocks {
   watch(section: Element): void {
     this.sections.add(section);
     for (const block of section.children) {
-      if (block.matches(SETTABLE)) this.observer.observe(block);
+      if (settable(block)) this.observer.observe(block);
     }
   }
 
@@ -79,7 +86,7 @@ export class FarBlocks {
     // is reported once more where it is.
     for (const section of this.sections) {
       for (const block of section.children) {
-        if (!block.matches(SETTABLE)) continue;
+        if (!settable(block)) continue;
         this.observer.unobserve(block);
         this.observer.observe(block);
       }
@@ -134,7 +141,6 @@ export class FarBlocks {
     const far: Element[] = [];
     const heights: number[] = [];
     let nearReach: Reach = "below";
-    let farReach: Reach = "below";
     for (const entry of entries) {
       if (!entry.target.isConnected) continue;
       const aside = entry.target.hasAttribute(FAR_MARK);
@@ -146,20 +152,18 @@ export class FarBlocks {
         far.push(entry.target);
         // The observer measured the block when the page was last laid out, as it is now.
         heights.push(entry.boundingClientRect.height);
-        if (reach === "above") farReach = reach;
       }
     }
     this.show(near, nearReach);
-    if (far.length > 0) this.setAside(far, heights, farReach);
+    if (far.length > 0) this.setAside(far, heights);
   }
 
-  private setAside(blocks: Element[], heights: number[], reach: Reach): void {
+  /** Sets `blocks` aside at `heights`: they keep their room, so nothing moves and nothing is laid out. */
+  private setAside(blocks: Element[], heights: number[]): void {
     this.inOrder = null;
-    this.changing(reach, () => {
-      blocks.forEach((block, index) => {
-        (block as HTMLElement).style.height = `${heights[index]}px`;
-        block.setAttribute(FAR_MARK, "");
-      });
+    blocks.forEach((block, index) => {
+      (block as HTMLElement).style.height = `${heights[index]}px`;
+      block.setAttribute(FAR_MARK, "");
     });
   }
 
@@ -177,33 +181,13 @@ export class FarBlocks {
   }
 
   /**
-   * Runs `change`. When it may move the text in view (`reach` "above": a block it changes starts
-   * above the view's top edge), the view is then scrolled by however far the text moved, so that
-   * it stays where it was: a block shown again can be taller or shorter than it was kept at. That
-   * takes a layout at once; a change below the view is left to the next frame's layout. The engine
-   * keeps no scroll anchor of its own here.
+   * Runs `change`, keeping the reader's text in place when it may move it (`reach` "above": a
+   * block it shows starts above the view's top edge; a block shown again can be taller or shorter
+   * than it was kept at). That takes a layout at once; a change below the view is left to the next
+   * frame's layout.
    */
   private changing(reach: Reach, change: () => void): void {
-    const anchor = reach === "above" ? this.textInView() : null;
-    const before = anchor?.getBoundingClientRect().top ?? 0;
-    change();
-    if (!anchor) return;
-    const shift = anchor.getBoundingClientRect().top - before;
-    if (shift !== 0) this.container.scrollTop += shift;
-  }
-
-  /**
-   * An element of the text near the top of the view. Between two blocks the point lands on their
-   * section or the article, which a block changing above it inside the section does not move, so
-   * a few points further down are tried.
-   */
-  private textInView(): Element | null {
-    const view = this.container.getBoundingClientRect();
-    const document = this.container.ownerDocument;
-    for (const depth of [80, 160, 240, view.height / 2]) {
-      const found = document.elementFromPoint?.(view.left + view.width / 2, view.top + depth);
-      if (found && this.container.contains(found) && !found.matches(LOOSE_GROUND)) return found;
-    }
-    return null;
+    if (reach === "above") keepingTextInView(this.container, change);
+    else change();
   }
 }

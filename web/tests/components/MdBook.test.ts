@@ -189,7 +189,10 @@ describe("MdBook", () => {
     await w.setProps({ files });
     await flushPromises();
     expect(container.scrollTop).toBe(0);
-    expect(vi.mocked(renderMermaidBlocks)).toHaveBeenCalledWith(container, { isDark: true });
+    expect(vi.mocked(renderMermaidBlocks)).toHaveBeenCalledWith(
+      container,
+      expect.objectContaining({ isDark: true }),
+    );
   });
 
   it("draws the diagrams for printing in one pass over the whole book", async () => {
@@ -230,7 +233,10 @@ describe("MdBook", () => {
     expect(w.find(".qm-to-top").exists()).toBe(true);
     uiStore.settings.darkMode = false;
     await flushPromises();
-    expect(vi.mocked(rerenderMermaidBlocks)).toHaveBeenCalledWith(container, { isDark: false });
+    expect(vi.mocked(rerenderMermaidBlocks)).toHaveBeenCalledWith(
+      container,
+      expect.objectContaining({ isDark: false }),
+    );
     expect(container.contains(drawn)).toBe(true);
   });
 });

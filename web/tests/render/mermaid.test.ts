@@ -232,6 +232,19 @@ describe("renderMermaidBlocks", () => {
     expect(ids(container)).toEqual(["qm-mmd-1"]);
   });
 
+  it("puts a pass's drawings in through the caller's putIn, all at once", async () => {
+    const m = await freshModule();
+    const container = book(block("graph TD") + block("pie"));
+    const pendingBefore: number[] = [];
+    const putIn = vi.fn((change: () => void) => {
+      pendingBefore.push(container.querySelectorAll("pre.mermaid").length);
+      change();
+    });
+    await m.renderMermaidBlocks(container, { putIn });
+    expect(pendingBefore).toEqual([2]);
+    expect(ids(container)).toEqual(["qm-mmd-1", "qm-mmd-2"]);
+  });
+
   it("leaves alone blocks that left the container while the pass was drawing", async () => {
     const m = await freshModule();
     const hold = holdRenders();

@@ -107,6 +107,12 @@ describe("FarBlocks", () => {
     expect(names).toEqual(["p.", "div.qm-code-wrap", "ul.", "p."]);
     p.far.forget(p.section);
     expect(targets).toEqual([]);
+    // A list whose first item's margin would reach out of it, with no margin above to take it.
+    const start = document.createElement("section");
+    start.innerHTML = `<a class="qm-file-anchor"></a><ul><li>a</li></ul><p>b</p>
+      <div>raw</div><ol><li>c</li></ol><ol><li>d</li></ol>`;
+    p.far.watch(start);
+    expect(targets.map((element) => element.textContent)).toEqual(["b", "d"]);
   });
 
   it("sets far blocks aside at their height and shows them again when they come near", () => {
