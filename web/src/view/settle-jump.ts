@@ -3,13 +3,13 @@
 // laid out and take their real heights in place of estimates, so the scroll can end off target.
 // Once it has come to rest the target is scrolled to again, without animation, until it stays put.
 
+import { onReaderInput } from "./reader-input";
+
 /** Frames without movement after which a smooth scroll counts as finished. */
 export const REST_FRAMES = 3;
 /** Corrections at most, and frames at most to wait for the scroll to come to rest. */
 export const MAX_CORRECTIONS = 3;
 export const MAX_WAIT_FRAMES = 300;
-
-const USER_INPUT = ["wheel", "pointerdown", "keydown", "touchstart"] as const;
 
 /**
  * Scrolls `target` smoothly to the top of `container`, then corrects the position once the scroll
@@ -30,9 +30,9 @@ export function settleJump(
 
   const stop = (): void => {
     active = false;
-    for (const type of USER_INPUT) container.removeEventListener(type, stop);
+    unsubscribe();
   };
-  for (const type of USER_INPUT) container.addEventListener(type, stop, { passive: true });
+  const unsubscribe = onReaderInput(container, stop);
 
   const tick = (): void => {
     if (!active) return;
