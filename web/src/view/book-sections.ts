@@ -10,6 +10,7 @@ import { fileAnchorHtml } from "../render/slug";
 import { measureStage } from "../render/stage-clock";
 import { FarBlocks } from "./far-blocks";
 import { HtmlReader } from "./html-reader";
+import { onReaderInput } from "./reader-input";
 
 /** What a section needs of its file. */
 export interface SectionFile {
@@ -33,6 +34,8 @@ const FILL_MARGIN = `100% 0px ${FILL_REACH * 100}% 0px`;
 /** ... and emptied beyond this one, once scrolling has rested for `PRUNE_DELAY_MS`. */
 const KEEP_MARGIN = "300% 0px 300% 0px";
 const PRUNE_DELAY_MS = 1500;
+/** Emptying files stops for the task once it has taken this long. */
+const PRUNE_BUDGET_MS = 40;
 /** Filling stops for the frame once it has taken this long. */
 const FILL_BUDGET_MS = 40;
 /**
@@ -135,6 +138,8 @@ export class BookSections {
   private frame = 0;
   private pruneTimer: ReturnType<typeof setTimeout> | undefined;
   private holding = false;
+  /** Stops listening for the reader's input that ends holding every file. */
+  private endHolding = (): void => {};
 
   constructor(
     private readonly container: HTMLElement,
@@ -215,9 +220,7 @@ export class BookSections {
     this.fill(this.sections.map((_section, index) => index));
     if (this.observers.length === 0 || this.holding) return;
     this.holding = true;
-    for (const type of ["wheel", "pointerdown", "keydown"]) {
-      this.container.addEventListener(type, this.release, { passive: true });
-    }
+    this.endHolding = onReaderInput(this.container, this.release);
   }
 
   /**
@@ -258,10 +261,11 @@ export class BookSections {
 
   private readonly release = (): void => {
     this.holding = false;
-    this.aside?.release();
-    for (const type of ["wheel", "pointerdown", "keydown"]) {
-      this.container.removeEventListener(type, this.release);
-    }
+    const staying = this.sections.filter(
+      (section, index) => !this.far.has(index) && !section.hasAttribute(EMPTY_MARK),
+    );
+    this.aside?.release(staying);
+    this.endHolding();
     this.schedulePrune();
   };
 
@@ -368,23 +372,33 @@ export class BookSections {
     this.pruneTimer = setTimeout(() => this.prune(), PRUNE_DELAY_MS);
   }
 
-  /** Empties the filled files far from the view, each keeping its measured height. */
+  /**
+   * Empties the filled files far from the view, each keeping its measured height, for a task's
+   * budget at a time (after printing that is every file but a few: taken out at once, they held
+   * the window for seconds).
+   */
   private prune(): void {
     if (this.holding) return;
-    const gone = [...this.far].filter(
-      (index) => !(this.sections[index] as HTMLElement).hasAttribute(EMPTY_MARK),
-    );
-    const heights = gone.map(
-      (index) => (this.sections[index] as HTMLElement).getBoundingClientRect().height,
-    );
-    gone.forEach((index, k) => {
-      const section = this.sections[index] as HTMLElement;
+    const section = (index: number): HTMLElement => this.sections[index] as HTMLElement;
+    const filled = [...this.far].filter((index) => !section(index).hasAttribute(EMPTY_MARK));
+    const plain = filled.filter((index) => !section(index).querySelector(".qm-mermaid-wrap"));
+    // Files with drawn diagrams go last and together: taking a diagram's stylesheet out makes the
+    // engine restyle the whole page, once for the lot and cheaply once the rest has gone.
+    const batch = plain.length > 0 ? plain : filled;
+    const heights = batch.map((index) => section(index).getBoundingClientRect().height);
+    const started = performance.now();
+    let emptied = 0;
+    for (const [k, index] of batch.entries()) {
+      const spent = performance.now() - started;
+      if (batch === plain && emptied > 0 && spent >= PRUNE_BUDGET_MS) break;
       this.rest.delete(index);
-      this.aside?.forget(section);
-      section.setAttribute(EMPTY_MARK, "");
-      section.style.height = `${heights[k]}px`;
-      section.innerHTML = sectionHead(this.files[index] as SectionFile);
-    });
-    if (gone.length > 0) this.hooks.changed();
+      this.aside?.forget(section(index));
+      section(index).setAttribute(EMPTY_MARK, "");
+      section(index).style.height = `${heights[k]}px`;
+      section(index).innerHTML = sectionHead(this.files[index] as SectionFile);
+      emptied += 1;
+    }
+    if (emptied < filled.length) this.pruneTimer = setTimeout(() => this.prune(), 0);
+    if (emptied > 0) this.hooks.changed();
   }
 }

@@ -53,6 +53,8 @@ export class FarBlocks {
 
   /** Follows the blocks of `section` that can be set aside (call again after more went in). */
   watch(section: Element): void {
+    // While every file is held in the page for printing, nothing is set aside (see `release`).
+    if (this.holding) return;
     this.sections.add(section);
     for (const block of section.children) {
       if (settable(block)) this.observer.observe(block);
@@ -72,25 +74,23 @@ export class FarBlocks {
     if (block && this.container.contains(block)) this.show([block]);
   }
 
-  /** Shows every block and sets none aside until `release` (printing lays out the whole book). */
+  /** Shows every block and follows none until `release` (printing lays out the whole book). */
   hold(): void {
     this.holding = true;
+    this.observer.disconnect();
+    this.sections.clear();
     this.show(Array.from(this.container.querySelectorAll(`[${FAR_MARK}]`)));
   }
 
-  /** Sets blocks aside again, starting with those far from the view now. */
-  release(): void {
+  /**
+   * Follows the blocks of `sections` again (the files that stay in the page once printing is
+   * over; the others are about to be taken out, and following the blocks of a whole big book
+   * took seconds). Each block is reported once more where it is now.
+   */
+  release(sections: Iterable<Element>): void {
     if (!this.holding) return;
     this.holding = false;
-    // The observer reports a block only when it crosses the margin; followed anew, every block
-    // is reported once more where it is.
-    for (const section of this.sections) {
-      for (const block of section.children) {
-        if (!settable(block)) continue;
-        this.observer.unobserve(block);
-        this.observer.observe(block);
-      }
-    }
+    for (const section of sections) this.watch(section);
   }
 
   /** Stops following the blocks; those set aside stay so (their book is being replaced). */

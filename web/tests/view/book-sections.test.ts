@@ -233,6 +233,22 @@ describe("BookSections", () => {
     expect(b.sections[0]!.innerHTML).toBe(fileAnchorHtml("a--__file__"));
   });
 
+  it("empties far files a task's budget at a time, those with drawn diagrams last together", () => {
+    const drawn = '<div class="qm-mermaid-wrap"><svg></svg></div>';
+    const b = book([file("a", 100, drawn), file("b", 100), file("c", 100, drawn)]);
+    b.view.start();
+    // As after printing: every file in, then all far once the reader moves on.
+    b.view.fillAll();
+    let now = 0;
+    vi.spyOn(performance, "now").mockImplementation(() => (now += 50));
+    b.keep({ 0: false, 1: false, 2: false });
+    b.container.dispatchEvent(new Event("keydown"));
+    vi.advanceTimersByTime(1500);
+    expect(b.filled()).toEqual([true, false, true]);
+    vi.advanceTimersByTime(1);
+    expect(b.filled()).toEqual([false, false, false]);
+  });
+
   it("keeps every file in the page for printing until the reader next scrolls or types", () => {
     const b = book(["a", "b", "c"].map((slug) => file(slug, 1000)));
     b.view.start();

@@ -177,12 +177,14 @@ describe("FarBlocks", () => {
 
     p.far.hold();
     expect(p.section.querySelectorAll(`[${FAR_MARK}]`)).toHaveLength(0);
-    p.report([[p.block("ul"), false]]);
-    expect(p.block("ul").hasAttribute(FAR_MARK)).toBe(false);
+    expect(targets).toEqual([]);
+    // Files put in for printing are not followed: most leave the page again right after.
+    p.far.watch(p.section);
+    expect(targets).toEqual([]);
 
-    // Followed anew, every block is reported where it is now, without waiting for a scroll.
+    // The files that stay are followed anew: every block is reported where it is now.
     observed = [];
-    p.far.release();
+    p.far.release([p.section]);
     expect(observed).toHaveLength(4);
     p.report([[p.block("ul"), false]]);
     expect(p.block("ul").hasAttribute(FAR_MARK)).toBe(true);
