@@ -117,12 +117,14 @@ export class FarBlocks {
       if ((aside[middle] as Element).getBoundingClientRect().bottom <= view.top) low = middle + 1;
       else high = middle;
     }
-    const inView: Element[] = [];
-    for (const block of aside.slice(low)) {
-      if (block.getBoundingClientRect().top >= view.bottom) break;
-      inView.push(block);
+    let end = low;
+    while (
+      end < aside.length &&
+      (aside[end] as Element).getBoundingClientRect().top < view.bottom
+    ) {
+      end += 1;
     }
-    this.show(inView);
+    this.show(aside.slice(low, end));
   };
 
   // The engine copies only text it lays out: a selection over blocks set aside would lose them.

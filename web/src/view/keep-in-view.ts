@@ -11,7 +11,7 @@ const LOOSE_GROUND = ".qm-book, .qm-book-inner, .qm-file";
  * on their section or the article, which a block changing above it inside the section does not
  * move, so a few points further down are tried.
  */
-export function textInView(container: HTMLElement): Element | null {
+function textInView(container: HTMLElement): Element | null {
   const view = container.getBoundingClientRect();
   const document = container.ownerDocument;
   for (const depth of [80, 160, 240, view.height / 2]) {
