@@ -5,6 +5,7 @@
 // diagram kind (and KaTeX) on demand.
 import type { Mermaid, MermaidConfig } from "mermaid";
 import { openMermaidFrame, syncMermaidFrame } from "./mermaid-frame";
+import { afterNextFrame } from "./next-frame";
 import { measureStage } from "./stage-clock";
 import { TextCache } from "./text-cache";
 
@@ -128,20 +129,6 @@ async function drawBlock(
     replacement.textContent = `Mermaid render error: ${errorText(error)}\n\n${source}`;
   }
   return replacement;
-}
-
-/** Resolves in a task after the window's next frame, or after a moment when none comes (hidden). */
-function afterNextFrame(): Promise<void> {
-  return new Promise((resolve) => {
-    let waiting = true;
-    const next = (): void => {
-      if (!waiting) return;
-      waiting = false;
-      setTimeout(resolve, 0);
-    };
-    if (typeof requestAnimationFrame === "function") requestAnimationFrame(next);
-    setTimeout(next, 100);
-  });
 }
 
 // Passes run one after another. Mermaid's settings are global, so a redraw in the other theme
