@@ -1,8 +1,9 @@
 import { enableAutoUnmount, mount } from "@vue/test-utils";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import Sidebar from "../../src/components/Sidebar.vue";
 import { ICON_PATHS } from "../../src/components/icon-paths";
 import type { NavEntry } from "../../src/render/types";
+import { FIRST_ROWS, ROWS_PER_FRAME } from "../../src/view/nav-rows";
 
 enableAutoUnmount(afterEach);
 
@@ -95,6 +96,38 @@ describe("Sidebar", () => {
     expect(headingTexts(w)).toEqual([]);
     await w.setProps({ nav: [guide] });
     expect(headingTexts(w)).toEqual(["intro", "setup", "detail"]);
+  });
+
+  it("shows a big book's first rows with it and the rest after the next frames", async () => {
+    vi.useFakeTimers();
+    try {
+      const files = (prefix: string) =>
+        Array.from({ length: 40 }, (_unused, index) => entry(`${prefix}${index}`, [["h", 1]]));
+      const book = files("a");
+      const w = mountSidebar([]);
+      await w.setProps({ nav: book });
+      const names = () => w.findAll(".qm-nav-filename").map((name) => name.text());
+      expect(names()).toEqual(book.slice(0, FIRST_ROWS).map((file) => file.name));
+      await vi.runAllTimersAsync();
+      expect(names()).toEqual(book.map((file) => file.name));
+
+      // A reload of the same files keeps its rows; other files start again from the first rows.
+      await w.setProps({ nav: book.map((file) => ({ ...file })) });
+      expect(names()).toHaveLength(40);
+      await w.setProps({ nav: files("b") });
+      expect(names()).toHaveLength(FIRST_ROWS);
+
+      // Unfolding every file adds its headings a share at a time, in order (a file and its
+      // heading make two rows).
+      await vi.runAllTimersAsync();
+      await toggle(w).trigger("click");
+      const half = (40 + ROWS_PER_FRAME) / 2;
+      expect([names().length, headingTexts(w).length]).toEqual([half, half]);
+      await vi.runAllTimersAsync();
+      expect(headingTexts(w)).toHaveLength(40);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("offers to open a folder when there is no book", async () => {
