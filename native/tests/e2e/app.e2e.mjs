@@ -7,67 +7,15 @@
 //
 //   node app.e2e.mjs <path to the quillmere executable>
 
-import { spawn, execFileSync } from "node:child_process";
-import {
-  mkdtempSync,
-  mkdirSync,
-  readFileSync,
-  writeFileSync,
-  existsSync,
-  chmodSync,
-  rmSync,
-} from "node:fs";
-import { tmpdir } from "node:os";
+import { readFileSync, writeFileSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 import assert from "node:assert/strict";
-import { freePort, sleep, waitFor } from "./wait.mjs";
-import { WebDriver } from "./webdriver.mjs";
+import { scratch, sleep, startViewer, waitFor } from "./viewer.mjs";
 
 const app = process.argv[2];
-assert.ok(
-  app && existsSync(app),
-  `usage: node app.e2e.mjs <quillmere executable>`,
-);
-assert.ok(process.env.DISPLAY, "needs an X display (run under xvfb-run)");
-
-const WINDOW_TITLE = "Quillmere — MD Viewer";
-const work = mkdtempSync(join(tmpdir(), "quillmere-e2e-"));
-const configHome = join(work, "config");
-const dataHome = join(work, "data");
-const openedFile = join(work, "opened.txt");
-const exitFile = join(work, "exit-code");
-const children = [];
-
-function start(command, args, env) {
-  // Each in a process group of its own, so that ending it also ends what it started (the
-  // driver starts the app, which would otherwise keep the test's output open after a failure).
-  const child = spawn(command, args, {
-    env: { ...process.env, ...env },
-    stdio: ["ignore", "inherit", "inherit"],
-    detached: true,
-  });
-  children.push(child);
-  return child;
-}
-
-// A stand-in for the default browser: it records every address it is asked to open.
-const fakeBrowser = join(work, "fake-browser.sh");
-writeFileSync(fakeBrowser, `#!/bin/sh\necho "$1" >> "${openedFile}"\n`);
-chmodSync(fakeBrowser, 0o755);
-mkdirSync(join(dataHome, "applications"), { recursive: true });
-mkdirSync(configHome, { recursive: true });
-writeFileSync(
-  join(dataHome, "applications", "qm-fake-browser.desktop"),
-  "[Desktop Entry]\nType=Application\nName=Fake Browser\n" +
-    `Exec=${fakeBrowser} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n`,
-);
-writeFileSync(
-  join(configHome, "mimeapps.list"),
-  "[Default Applications]\nx-scheme-handler/http=qm-fake-browser.desktop\n" +
-    "x-scheme-handler/https=qm-fake-browser.desktop\n",
-);
+const work = scratch();
 // A book of 30 long files; the first links to a heading of the 25th, the 28th holds a diagram.
-const bookFolder = join(work, "book");
+const bookFolder = join(work.dir, "book");
 mkdirSync(bookFolder);
 const BOOK_FILES = 30;
 const bookTexts = [];
@@ -89,7 +37,7 @@ for (let n = 1; n <= BOOK_FILES; n += 1) {
   });
 }
 // A folder whose reply is longer than the part the window hands over at a time.
-const longFolder = join(work, "long");
+const longFolder = join(work.dir, "long");
 mkdirSync(longFolder);
 const longTexts = [];
 for (let n = 1; n <= 4; n += 1) {
@@ -101,26 +49,6 @@ for (let n = 1; n <= 4; n += 1) {
     path: join(longFolder, `long-${n}.md`),
   });
 }
-mkdirSync(join(configHome, "com.bramblecote.quillmere"), { recursive: true });
-writeFileSync(
-  join(configHome, "com.bramblecote.quillmere", "settings.json"),
-  JSON.stringify({
-    lastFolder: bookFolder,
-    hasOpenedFolder: true,
-    restoreLastFolder: true,
-  }),
-);
-
-const opened = () =>
-  existsSync(openedFile)
-    ? readFileSync(openedFile, "utf8").trim().split("\n")
-    : [];
-
-// The driver starts the app as its browser; a wrapper records the app's exit code, which the
-// driver itself never reports.
-const wrapper = join(work, "run-app.sh");
-writeFileSync(wrapper, `#!/bin/sh\n"${app}"\necho $? > "${exitFile}"\n`);
-chmodSync(wrapper, 0o755);
 
 // Posts one request to the shell the way the page's bridge does; resolves to {ok, value|error}.
 const REQUEST = `
@@ -129,30 +57,19 @@ const REQUEST = `
     (value) => done({ ok: true, value }),
     (error) => done({ ok: false, error: String(error && error.message) }));`;
 
+let viewer = null;
+
 async function main() {
-  const openbox = start("openbox", [], {});
-  await sleep(500);
-
-  const port = await freePort();
-  start("WebKitWebDriver", [`--port=${port}`], {
-    QUILLMERE_AUTOMATION: "1",
-    XDG_CONFIG_HOME: configHome,
-    XDG_DATA_HOME: dataHome,
+  viewer = await startViewer(app, {
+    browser: true,
+    settings: {
+      lastFolder: bookFolder,
+      hasOpenedFolder: true,
+      restoreLastFolder: true,
+    },
   });
-  const driver = new WebDriver(port);
-
-  await driver.newSession({
-    browserName: "Quillmere",
-    "webkitgtk:browserOptions": { binary: wrapper, args: [] },
-  });
-  console.log("session started");
-
-  // The page's own script has run once it filled the root element.
-  await waitFor("the page's script", () =>
-    driver.script(`const root = document.getElementById("root");
-      return document.readyState === "complete" && !!root && root.childNodes.length > 0;`),
-  );
-  console.log("page script ran");
+  const { driver, opened } = viewer;
+  console.log("session started; page script ran");
 
   await waitFor(
     "the last folder to be reopened",
@@ -237,10 +154,7 @@ async function main() {
   assert.equal(settings.ok, true, settings.error);
   assert.equal(settings.value.e2eMarker, "一");
   const file = JSON.parse(
-    readFileSync(
-      join(configHome, "com.bramblecote.quillmere", "settings.json"),
-      "utf8",
-    ),
+    readFileSync(viewer.settingsFile, "utf8"),
   );
   assert.equal(file.e2eMarker, "一");
   const unknown = await driver.asyncScript(
@@ -341,19 +255,7 @@ async function main() {
       window.__qmEvents.push([name, payload]);
       return typeof original === "function" ? original.apply(this, arguments) : true;
     };`);
-  const windowId = await waitFor("the window", () => {
-    try {
-      return execFileSync("xdotool", ["search", "--name", WINDOW_TITLE], {
-        encoding: "utf8",
-      })
-        .trim()
-        .split("\n")[0];
-    } catch {
-      return "";
-    }
-  });
-  execFileSync("xdotool", ["windowactivate", "--sync", windowId]);
-  execFileSync("xdotool", ["key", "--clearmodifiers", "ctrl+r"]);
+  await viewer.key("ctrl+r");
   const events = await waitFor(
     "the menu:reload event",
     async () => {
@@ -366,21 +268,9 @@ async function main() {
   console.log("Ctrl+R reached the page as menu:reload");
 
   // app_quit ends the process; its reply, and the driver's answer, may never arrive.
-  await driver
-    .asyncScript(
-      `window.webkit.messageHandlers.qm.postMessage({ kind: "command", name: "app_quit", args: {} })
-         .catch(() => {});
-       arguments[0](true);`,
-    )
-    .catch(() => {});
-  const code = await waitFor(
-    "the app to exit",
-    () => existsSync(exitFile) && readFileSync(exitFile, "utf8").trim(),
-  );
+  const code = await viewer.quit();
   assert.equal(code, "0");
   console.log("app_quit ended the app with exit code 0");
-
-  openbox.kill();
 }
 
 try {
@@ -390,12 +280,6 @@ try {
   console.error(error);
   process.exitCode = 1;
 } finally {
-  for (const child of children) {
-    try {
-      process.kill(-child.pid, "SIGTERM");
-    } catch {
-      // The group has ended already.
-    }
-  }
-  rmSync(work, { recursive: true, force: true });
+  viewer?.stop();
+  work.remove();
 }
