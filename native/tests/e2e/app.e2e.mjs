@@ -153,9 +153,7 @@ async function main() {
   );
   assert.equal(settings.ok, true, settings.error);
   assert.equal(settings.value.e2eMarker, "一");
-  const file = JSON.parse(
-    readFileSync(viewer.settingsFile, "utf8"),
-  );
+  const file = JSON.parse(readFileSync(viewer.settingsFile, "utf8"));
   assert.equal(file.e2eMarker, "一");
   const unknown = await driver.asyncScript(
     REQUEST,

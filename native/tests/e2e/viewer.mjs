@@ -35,11 +35,13 @@ export function scratch(prefix = "quillmere-e2e-") {
 export function writeBook(parent, name, files) {
   const folder = join(parent, name);
   mkdirSync(folder, { recursive: true });
-  for (const [file, text] of Object.entries(files)) writeFileSync(join(folder, file), text);
+  for (const [file, text] of Object.entries(files))
+    writeFileSync(join(folder, file), text);
   return folder;
 }
 
-const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
+const xdotool = (...args) =>
+  execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 
 /**
  * Starts the viewer with its own settings folder (`settings` is written as settings.json when
@@ -70,7 +72,10 @@ export async function startViewer(app, options = {}) {
 
   mkdirSync(join(configHome, SETTINGS_DIR), { recursive: true });
   if (settings) {
-    writeFileSync(join(configHome, SETTINGS_DIR, "settings.json"), JSON.stringify(settings));
+    writeFileSync(
+      join(configHome, SETTINGS_DIR, "settings.json"),
+      JSON.stringify(settings),
+    );
   }
   mkdirSync(join(dataHome, "applications"), { recursive: true });
   if (browser) {
@@ -130,7 +135,9 @@ export async function startViewer(app, options = {}) {
         .split("\n")
         .map((line) => line.split("=")),
     );
-    const inner = await driver.script("return [window.innerWidth, window.innerHeight];");
+    const inner = await driver.script(
+      "return [window.innerWidth, window.innerHeight];",
+    );
     return {
       x: Number(geometry.X) + Number(geometry.WIDTH) - inner[0],
       y: Number(geometry.Y) + Number(geometry.HEIGHT) - inner[1],
@@ -188,10 +195,13 @@ export async function startViewer(app, options = {}) {
 
     /** The addresses given to the default browser so far (with `browser`). */
     opened: () =>
-      existsSync(openedFile) ? readFileSync(openedFile, "utf8").trim().split("\n") : [],
+      existsSync(openedFile)
+        ? readFileSync(openedFile, "utf8").trim().split("\n")
+        : [],
 
     /** The app's exit code once it has ended, else null. */
-    exitCode: () => (existsSync(exitFile) ? readFileSync(exitFile, "utf8").trim() : null),
+    exitCode: () =>
+      existsSync(exitFile) ? readFileSync(exitFile, "utf8").trim() : null,
 
     /** Quits the app through its own command and waits for it to end; returns its exit code. */
     async quit() {
