@@ -128,20 +128,26 @@ export async function startViewer(app, options = {}) {
   });
   xdotool("windowactivate", "--sync", windowId);
 
-  /** Where the page's viewport starts on the screen (the menu bar sits above it). */
+  // Where the page's viewport starts on the screen (the menu bar sits above it): the pointer is
+  // moved to a point of the window and the page reports where it saw it.
+  let origin = null;
   async function viewportOrigin() {
-    const geometry = Object.fromEntries(
-      xdotool("getwindowgeometry", "--shell", windowId)
+    if (origin) return origin;
+    await driver.script(`window.__qmPointer = null;
+      addEventListener("mousemove", (event) => {
+        window.__qmPointer = [event.clientX, event.clientY];
+      }, { capture: true, once: true });`);
+    xdotool("mousemove", "--window", windowId, "--sync", "200", "300");
+    const seen = await waitFor("the page to see the pointer", () =>
+      driver.script("return window.__qmPointer;"),
+    );
+    const screen = Object.fromEntries(
+      xdotool("getmouselocation", "--shell")
         .split("\n")
         .map((line) => line.split("=")),
     );
-    const inner = await driver.script(
-      "return [window.innerWidth, window.innerHeight];",
-    );
-    return {
-      x: Number(geometry.X) + Number(geometry.WIDTH) - inner[0],
-      y: Number(geometry.Y) + Number(geometry.HEIGHT) - inner[1],
-    };
+    origin = { x: Number(screen.X) - seen[0], y: Number(screen.Y) - seen[1] };
+    return origin;
   }
 
   const viewer = {

@@ -3,6 +3,7 @@
 import { reactive } from "vue";
 import type { NativeApi } from "../api/types";
 import type { RenderedFile } from "../render/types";
+import { storedPlace, type FolderPlace } from "../view/reading-place";
 import {
   clampNumber,
   fontDefaults,
@@ -22,6 +23,8 @@ export interface Settings extends FontSettings {
   lastFolder: string;
   restoreLastFolder: boolean;
   hasOpenedFolder: boolean;
+  /** Where the reader was in the last folder's book, for the next start. */
+  lastPlace: FolderPlace | null;
 }
 
 /** The keys of every save, in the order they are sent. */
@@ -39,6 +42,7 @@ export const settingsKeys = [
   "codeFontFamily",
   "codeFontSize",
   "tocScale",
+  "lastPlace",
 ] as const satisfies readonly (keyof Settings)[];
 
 export interface Book {
@@ -71,6 +75,7 @@ export function defaultSettings(): Settings {
     lastFolder: "",
     restoreLastFolder: true,
     hasOpenedFolder: false,
+    lastPlace: null,
     ...fontDefaults,
   };
 }
@@ -146,6 +151,7 @@ export function createUiStore(
     for (const key of numericKeys) {
       settings[key] = clampNumber(stored[key], fontRanges[key], fontDefaults[key]);
     }
+    settings.lastPlace = storedPlace(stored.lastPlace);
     applyFontSettings();
   }
 
