@@ -175,18 +175,27 @@ export async function startViewer(app, options = {}) {
     },
 
     /**
-     * Clicks the middle of the first element that `selector` matches (scrolled into view first
-     * unless it is visible), with the display server's pointer.
+     * Clicks the first element that `selector` matches (scrolled into view within its own list
+     * first, and once it has stopped moving: lists may still be growing) with the display
+     * server's pointer.
      */
     async click(selector, { button = 1 } = {}) {
-      const box = await driver.script(
-        `const element = document.querySelector(arguments[0]);
-        if (!element) return null;
-        const box = element.getBoundingClientRect();
-        return { x: box.left + Math.min(box.width / 2, 40), y: box.top + box.height / 2 };`,
-        selector,
-      );
-      assert(box, `nothing to click: ${selector}`);
+      const where = () =>
+        driver.script(
+          `const element = document.querySelector(arguments[0]);
+          if (!element) return null;
+          element.scrollIntoView({ block: "nearest" });
+          const now = element.getBoundingClientRect();
+          return { x: now.left + Math.min(now.width / 2, 40), y: now.top + now.height / 2 };`,
+          selector,
+        );
+      let box = null;
+      await waitFor(`${selector} to hold still`, async () => {
+        const now = await where();
+        const still = now && box && now.x === box.x && now.y === box.y;
+        box = now;
+        return still;
+      });
       const origin = await viewportOrigin();
       xdotool("windowactivate", "--sync", windowId);
       xdotool(

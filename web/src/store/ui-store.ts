@@ -1,6 +1,6 @@
 // The page's single reactive store: the user's settings as the page holds them, the book on
 // screen and the font dialog's open state.
-import { reactive } from "vue";
+import { reactive, toRaw } from "vue";
 import type { NativeApi } from "../api/types";
 import type { RenderedFile } from "../render/types";
 import { storedPlace, type FolderPlace } from "../view/reading-place";
@@ -157,7 +157,9 @@ export function createUiStore(
 
   async function saveSettingsRemote(): Promise<void> {
     const patch: Record<string, unknown> = {};
-    for (const key of settingsKeys) patch[key] = settings[key];
+    // The web view's message channel clones what it sends, and a reactive object (the place)
+    // cannot be cloned: the raw value goes instead.
+    for (const key of settingsKeys) patch[key] = toRaw(settings[key]);
     await api().saveSettings(patch);
   }
 

@@ -164,7 +164,11 @@ describe("MdBook", () => {
     ["a bare slug, reaching the first file that has it", "#setup", "02_more--setup"],
     ["a bare slug, in the link's own file first", "#more", "other--more"],
     ["a bare slug its own file lacks, in the others", "#usage", "other--usage"],
-    ["a non-ASCII target in a table cell (percent-encoded)", "#%E6%97%A5%E6%9C%AC%E8%AA%9E", "02_more--日本語"],
+    [
+      "a non-ASCII target in a table cell (percent-encoded)",
+      "#%E6%97%A5%E6%9C%AC%E8%AA%9E",
+      "02_more--日本語",
+    ],
     ["a target beginning with a digit", "#2-step", "01_intro--2-step"],
     ["a heading's own anchor", "#01_intro--intro", "01_intro--intro"],
     ["another Markdown file's heading", "other.md#usage", "other--usage"],

@@ -203,8 +203,11 @@ describe("actions", () => {
     const { store, saveSettings } = storeWith({});
     store.settings.lastFolder = "/books";
     store.settings.hasOpenedFolder = true;
+    store.settings.lastPlace = { folder: "/books", id: "a--b", offset: 4 };
     await store.saveSettingsRemote();
     const patch = saveSettings.mock.calls[0]?.[0] ?? {};
+    // The web view's channel clones what it sends: no reactive proxies.
+    expect(structuredClone(patch)).toEqual(patch);
     expect(Object.entries(patch)).toEqual([
       ["theme", ""],
       ["darkMode", true],
@@ -219,7 +222,7 @@ describe("actions", () => {
       ["codeFontFamily", ""],
       ["codeFontSize", 13],
       ["tocScale", 1],
-      ["lastPlace", null],
+      ["lastPlace", { folder: "/books", id: "a--b", offset: 4 }],
     ]);
   });
 
