@@ -312,7 +312,7 @@ describe("BookSections", () => {
       const element = b.view.find(id);
       expect(element?.id).toBe(found);
       // What a move aims at must be in the page: filling replaces an empty section's anchor.
-      expect(element?.isConnected).toBe(true);
+      expect(b.container.contains(element)).toBe(true);
       expect(b.filled()).toEqual([0, 1, 2, 3].map((index) => filled[index] ?? false));
     });
 
