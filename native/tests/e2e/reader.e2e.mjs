@@ -95,24 +95,35 @@ async function open(folder, files, options = {}) {
   return viewer;
 }
 
-/** Waits until the element `id` has stayed `offset` (±2 px) below the book's top for a while. */
+/**
+ * Waits in the page until the element `id` has stayed `offset` (±2 px) below the book's top for
+ * ten frames in a row; fails with where it was last seen if it does not within 30 s.
+ */
 async function landsAt(id, offset, what = id) {
-  let still = 0;
-  let seen = null;
-  try {
-    await waitFor(
-      `${what} to land ${offset} px below the top`,
-      async () => {
-        seen = await viewer.script(OFFSET, id);
-        still = seen !== null && Math.abs(seen - offset) <= 2 ? still + 1 : 0;
-        return still >= 4;
-      },
-      20000,
-    );
-  } catch (error) {
-    throw new Error(`${error.message} (last seen at ${seen})`);
-  }
-  return seen;
+  const seen = await viewer.driver.asyncScript(
+    `const [id, offset, done] = arguments;
+    const book = document.querySelector(".qm-book");
+    const end = performance.now() + 30000;
+    let still = 0;
+    const look = () => {
+      const element = document.getElementById(id);
+      const at = element
+        ? element.getBoundingClientRect().top - book.getBoundingClientRect().top
+        : null;
+      still = at !== null && Math.abs(at - offset) <= 2 ? still + 1 : 0;
+      if (still >= 10) done({ landed: true, at });
+      else if (performance.now() > end) done({ landed: false, at });
+      else requestAnimationFrame(look);
+    };
+    look();`,
+    id,
+    offset,
+  );
+  assert.ok(
+    seen.landed,
+    `${what} to land ${offset} px below the top (last seen at ${seen.at})`,
+  );
+  return seen.at;
 }
 
 const fileIds = () =>
@@ -189,47 +200,46 @@ async function bigBook() {
   await viewer.click(
     ".qm-nav-file:nth-child(90) .qm-nav-h:nth-child(3) button",
   );
-  const heading = await viewer.script(
-    `return document.querySelector(".qm-nav-file:nth-child(90) .qm-nav-h:nth-child(3)").textContent.trim();`,
-  );
   const headingId = await viewer.script(
     `return [...document.querySelectorAll(".qm-file")][89].querySelectorAll("h1.qm-heading, h2.qm-heading, h3.qm-heading")[2].id;`,
   );
-  await landsAt(headingId, 70, `heading "${heading}"`);
+  await landsAt(headingId, 70, "a heading entry");
   await viewer.key("Down", "Down");
-  await sleep(600);
-  const place = await viewer.script(OFFSET, headingId);
-  // The place is saved once the reader has rested.
-  await waitFor("the place to be saved", () => {
+  // The place is saved once the reader has rested; a reload and a restart go back to it.
+  const saved = () => {
     try {
-      return (
-        JSON.parse(readFileSync(viewer.settingsFile, "utf8")).lastPlace?.id ===
-        headingId
-      );
+      return JSON.parse(readFileSync(viewer.settingsFile, "utf8")).lastPlace;
     } catch {
-      return false;
+      return null;
     }
+  };
+  const place = await waitFor("the place to be saved", async () => {
+    const stored = saved();
+    if (!stored?.id.startsWith(ids[89].replace("--__file__", "--")))
+      return null;
+    const now = await viewer.script(OFFSET, stored.id);
+    return now !== null && Math.abs(now - stored.offset) <= 2 ? stored : null;
   });
+  // The shown book's sections are replaced by the reloaded one's.
+  await viewer.script(`document.querySelector(".qm-file").dataset.old = "1";`);
   await viewer.key("ctrl+r");
-  await waitFor("the reload to start", () =>
-    viewer.script(`return !!document.querySelector(".qm-progress");`),
-  ).catch(() => {});
   await waitFor(
     "the reload to end",
-    () => viewer.script(`return !document.querySelector(".qm-progress");`),
+    () =>
+      viewer.script(`return !document.querySelector(".qm-file[data-old]")
+        && document.querySelectorAll(".qm-file").length === 150
+        && !document.querySelector(".qm-progress");`),
     60000,
   );
-  await landsAt(headingId, place, "the place after a reload");
-  console.log(
-    `a reload kept "${heading}" ${Math.round(place)} px below the top`,
-  );
+  await landsAt(place.id, place.offset, "the place after a reload");
+  console.log(`a reload kept ${place.id} ${place.offset} px below the top`);
 
   assert.equal(await viewer.quit(), "0");
   viewer.stop();
 
   // The next start opens the last folder at the same place.
   await open(big, 150, { keep: true });
-  await landsAt(headingId, place, "the place after a restart");
+  await landsAt(place.id, place.offset, "the place after a restart");
   console.log("a restart kept the place");
   viewer.stop();
   viewer = null;

@@ -210,6 +210,15 @@ describe("MdBook", () => {
     );
   });
 
+  it("replaces the sections on a reload of the same files, filled ones included", async () => {
+    const w = mount(MdBook, { props: { files } });
+    const first = w.find("article > section").element;
+    first.setAttribute("data-stale", "");
+    await w.setProps({ files: files.map((file) => ({ ...file })) });
+    await flushPromises();
+    expect(w.find("article > section").element.hasAttribute("data-stale")).toBe(false);
+  });
+
   it("draws the diagrams for printing in one pass over the whole book", async () => {
     // Files go in only when near the view, and nothing is ever near it here.
     vi.stubGlobal(
