@@ -128,20 +128,32 @@ export async function startViewer(app, options = {}) {
   });
   xdotool("windowactivate", "--sync", windowId);
 
-  /** Where the page's viewport starts on the screen (the menu bar sits above it). */
+  /**
+   * Where the page's viewport starts on the screen (the menu bar sits above it). The window's
+   * geometry as xdotool reports it can be off by the frame the window manager draws, so the place
+   * is taken from a pointer event in the page: its screen position less its position in the page.
+   */
+  let origin = null;
   async function viewportOrigin() {
+    if (origin) return origin;
     const geometry = Object.fromEntries(
       xdotool("getwindowgeometry", "--shell", windowId)
         .split("\n")
         .map((line) => line.split("=")),
     );
-    const inner = await driver.script(
-      "return [window.innerWidth, window.innerHeight];",
+    await driver.script(`window.__qmPointer = null;
+      addEventListener("mousemove", (event) => {
+        window.__qmPointer = { x: event.screenX - event.clientX, y: event.screenY - event.clientY };
+      }, { capture: true, once: true });`);
+    const x = Number(geometry.X) + Math.round(Number(geometry.WIDTH) / 2);
+    const y = Number(geometry.Y) + Math.round(Number(geometry.HEIGHT) / 2);
+    for (const step of [0, 1]) {
+      xdotool("mousemove", "--sync", String(x + step), String(y + step));
+    }
+    origin = await waitFor("the pointer over the page", () =>
+      driver.script("return window.__qmPointer;"),
     );
-    return {
-      x: Number(geometry.X) + Number(geometry.WIDTH) - inner[0],
-      y: Number(geometry.Y) + Number(geometry.HEIGHT) - inner[1],
-    };
+    return origin;
   }
 
   const viewer = {
