@@ -189,6 +189,19 @@ export class BookSections {
     this.endHolding = onReaderInput(this.container, this.release);
   }
 
+  /** Fills file `index` whole (a jump into it is coming) and returns its section. */
+  fillFile(index: number): HTMLElement | null {
+    if (this.sections[index] === undefined) return null;
+    this.fill([index]);
+    return this.sections[index];
+  }
+
+  /** Shows the block set aside that holds `node`, if any (a jump is about to go there). */
+  unhide(node: Node): void {
+    const element = node instanceof Element ? node : node.parentElement;
+    if (element) this.aside?.reveal(element);
+  }
+
   /**
    * The element a jump to `id` goes to, as if every file were in the page: the first element whose
    * id is `id`, else the first whose id ends with "--" + `id`. The section that holds it is filled.
