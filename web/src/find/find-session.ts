@@ -5,6 +5,7 @@
 import type { BookText } from "./book-text";
 import { foldText } from "./fold";
 import { countOccurrences } from "./occurrences";
+import { yieldTask } from "../render/yield-task";
 import { inSlices } from "./slices";
 
 /** Match `occurrence` (from 0) of file `file`. */
@@ -41,9 +42,13 @@ export class FindSession {
   private current = -1;
   /** Steps asked for while counting, taken once it is done. */
   private steps = 0;
-  /** Counts and warm-ups started for an older query or an earlier opening check this. */
+  /** A count started for an older query checks this. */
   private generation = 0;
+  /** A warm-up started before the find was stopped checks this. */
+  private opening = 0;
   private timer: ReturnType<typeof setTimeout> | undefined;
+  /** A move to the current match waiting for its task checks this. */
+  private moves = 0;
 
   constructor(
     private readonly text: BookText,
@@ -54,8 +59,8 @@ export class FindSession {
 
   /** Starts making the texts, so that the first count finds most of them made. */
   warmUp(): void {
-    const generation = this.generation;
-    void this.text.makeAll(() => generation === this.generation);
+    const opening = this.opening;
+    void this.text.makeAll(() => opening === this.opening);
   }
 
   /** The reader typed `query`: it is counted once typing pauses. */
@@ -85,6 +90,7 @@ export class FindSession {
     }
     if (this.total === 0) return;
     this.current = (this.current + step + this.total) % this.total;
+    this.moves += 1;
     this.goToCurrent();
   }
 
@@ -93,6 +99,7 @@ export class FindSession {
     clearTimeout(this.timer);
     this.timer = undefined;
     this.generation += 1;
+    this.opening += 1;
     this.page.clear();
   }
 
@@ -104,8 +111,7 @@ export class FindSession {
     const done = await inSlices(
       () => {
         const index = counts.length;
-        if (index >= files) return true;
-        if (this.text.advance(index)) counts.push(countOccurrences(this.text.folded(index), query));
+        if (index < files) counts.push(countOccurrences(this.text.folded(index), query));
         return counts.length >= files;
       },
       () => generation === this.generation,
@@ -127,7 +133,14 @@ export class FindSession {
     const first = (this.firsts[at.file] ?? 0) + Math.min(at.occurrence, counts[at.file] ?? 0);
     this.current = (first + this.steps + total * Math.abs(this.steps)) % total;
     this.steps = 0;
-    this.goToCurrent();
+    this.publish();
+    // The count is shown first; going to the match (filling its file, say) waits for a task of
+    // its own, unless the reader has stepped on meanwhile.
+    const move = ++this.moves;
+    await yieldTask();
+    if (generation === this.generation && move === this.moves) {
+      this.page.go(this.query, this.refOf(this.current));
+    }
   }
 
   /**

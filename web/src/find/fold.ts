@@ -8,7 +8,8 @@
 
 /** Folds `text` for comparison. */
 export function foldText(text: string): string {
-  return text.normalize("NFKC").toLowerCase().replace(/ς/g, "σ").replace(/\s+/g, " ");
+  const lower = text.normalize("NFKC").toLowerCase();
+  return (lower.includes("ς") ? lower.replace(/ς/g, "σ") : lower).replace(/\s+/g, " ");
 }
 
 /** Folded text and, for each of its characters, the original characters it came from. */

@@ -1,10 +1,16 @@
-// The text of a file from its sanitised HTML, without putting it in a page: tags stripped,
-// entities decoded, what no reader reads left out (see text-rules.ts), as the page's text nodes
-// would hold it. The HTML is the sanitiser's serialisation (or markup in exactly that form): every
-// element that is not void has its end tag, so an element left out ends where its end tag says.
-import { LINE_BREAK, RAW_TEXT_TAGS, SKIPPED_CLASSES, SKIPPED_TAGS, VOID_TAGS } from "./text-rules";
+// The text of a file from its HTML, without putting it in a page: tags stripped, entities decoded,
+// what no reader reads left out (see text-rules.ts), as the page's text nodes would hold it. The
+// HTML is the sanitiser's serialisation, or the markup before sanitising: the sanitiser takes out
+// elements and attributes, not the text a reader reads, and what it takes out with its contents
+// (scripts, styles, frames) is left out here too. The work is done by a few regular expressions,
+// which the engine runs natively: a 10 MiB book reads in some tens of milliseconds, where a
+// tokenizer written here took a second.
+import { RAW_TEXT_TAGS, SKIPPED_CLASSES } from "./text-rules";
 
-const NAMED: Readonly<Record<string, string>> = {
+/** The markup of the code box whose stand-in carries `id` (see code-boxes.ts); null for none. */
+export type BoxMarkup = (id: string) => string | null;
+
+const COMMON: Readonly<Record<string, string>> = {
   amp: "&",
   lt: "<",
   gt: ">",
@@ -12,114 +18,144 @@ const NAMED: Readonly<Record<string, string>> = {
   apos: "'",
   nbsp: "\u00a0",
 };
+const named = new Map<string, string>();
+let decoder: HTMLTextAreaElement | null = null;
+
+/** What a named character reference stands for, as the page's parser reads it. */
+function namedCharacter(name: string): string {
+  const common = COMMON[name];
+  if (common !== undefined) return common;
+  let value = named.get(name);
+  if (value === undefined) {
+    decoder ??= document.createElement("textarea");
+    decoder.innerHTML = `&${name};`;
+    value = decoder.value;
+    named.set(name, value);
+  }
+  return value;
+}
 
 const ENTITY = /&(#[xX][0-9a-fA-F]+|#[0-9]+|[a-zA-Z][a-zA-Z0-9]*);/g;
 
-/** Text with its character references decoded (the serialiser writes only a few of them). */
+/** A character reference other than those the sanitiser and the highlighter write. */
+const UNCOMMON_REFERENCE = /&(?!(?:amp|lt|gt|quot|nbsp|#39);)/;
+
+/** Text with its character references decoded. */
 export function decodeEntities(text: string): string {
-  return text.replace(ENTITY, (whole, name: string) => {
-    if (name.startsWith("#")) {
-      const code =
-        name[1] === "x" || name[1] === "X" ? parseInt(name.slice(2), 16) : Number(name.slice(1));
-      return code > 0 && code <= 0x10ffff ? String.fromCodePoint(code) : "\ufffd";
-    }
-    return NAMED[name] ?? whole;
+  if (!text.includes("&")) return text;
+  if (!UNCOMMON_REFERENCE.test(text)) {
+    // "&amp;" last: what it leaves ("&lt;" written out, say) is text.
+    return text
+      .replace(/&lt;/g, "<")
+      .replace(/&gt;/g, ">")
+      .replace(/&quot;/g, '"')
+      .replace(/&#39;/g, "'")
+      .replace(/&nbsp;/g, "\u00a0")
+      .replace(/&amp;/g, "&");
+  }
+  return text.replace(ENTITY, (_whole, name: string) => {
+    if (!name.startsWith("#")) return namedCharacter(name);
+    const hex = name[1] === "x" || name[1] === "X";
+    const code = hex ? parseInt(name.slice(2), 16) : Number(name.slice(1));
+    return code > 0 && code <= 0x10ffff ? String.fromCodePoint(code) : "\ufffd";
   });
 }
 
-const TAG_NAME = /[a-zA-Z][^\s/>]*/y;
-const TAG_END = /[>"']/g;
-const CLASS_ATTRIBUTE = /\sclass\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'=<>`]+))/i;
+/** Elements whose contents are no text, and templates (their markup is inert). */
+const CONTENTS_SKIPPED = [...RAW_TEXT_TAGS, "template"];
 
-/** Where the tag that starts at `from` (just after its name) ends: the index after its `>`. */
-function tagEnd(html: string, from: number): number {
-  TAG_END.lastIndex = from;
+/**
+ * Where something read apart starts: a comment, an element whose contents are no text (group 1),
+ * a code box's stand-in (group 2 its id), or the class of an element of ours left out (found at
+ * the class attribute: the element starts at the "<" before it). No back-references, so that the
+ * engine compiles it.
+ */
+const APART = new RegExp(
+  [
+    "<!--",
+    `<(${CONTENTS_SKIPPED.join("|")})(?=[\\s/>])`,
+    '<div class="qm-code-wrap" data-qm-box="([^"]*)"></div>',
+    `\\sclass="(?:[^"]*\\s)?(?:${SKIPPED_CLASSES.join("|")})(?=[\\s"])`,
+  ].join("|"),
+  "gi",
+);
+/** A line break element. */
+const LINE_BREAK = /<br(?=[\s/>])[^>]*>/gi;
+/** A start tag after which the parser drops a line feed, with that line feed. */
+const DROPS_LINE_FEED = /<(?:pre|listing)(?=[\s>])[^>]*>\n/gi;
+/** Any other tag (its quoted attribute values may hold ">"), or a declaration. */
+const TAG = /<\/?[a-zA-Z][^>"']*(?:(?:"[^"]*"|'[^']*')[^>"']*)*>|<[!?][^>]*>/g;
+
+const CODE_START = /<code[\s>]/;
+
+/**
+ * The text of a code box's markup (highlight.ts): its listing's, the label left out. A listing
+ * holds nothing but the highlighter's spans and escaped text (a box is made by us, never by the
+ * document), so stripping its tags is enough.
+ */
+function boxText(markup: string): string {
+  const start = CODE_START.exec(markup);
+  const end = markup.lastIndexOf("</code>");
+  if (start === null || end < start.index) return htmlText(markup);
+  const listing = markup.slice(markup.indexOf(">", start.index) + 1, end);
+  return decodeEntities(listing.replace(TAG, ""));
+}
+
+/** Tags that stand for text, or take some away. */
+const TEXT_TAGS = /<(?:br|pre|listing)/i;
+
+/** The text of markup with nothing to read apart in it. */
+function plainText(html: string): string {
+  const marked = TEXT_TAGS.test(html)
+    ? html.replace(LINE_BREAK, "\n").replace(DROPS_LINE_FEED, "")
+    : html;
+  return decodeEntities(marked.replace(TAG, ""));
+}
+
+/** Where the end tag of `name` that closes what starts at `from` ends; the end when there is none. */
+function afterEndTag(html: string, name: string, from: number): number {
+  const lower = name.toLowerCase();
+  let at = from;
   for (;;) {
-    const found = TAG_END.exec(html);
-    if (found === null) return html.length;
-    if (found[0] === ">") return found.index + 1;
-    const close = html.indexOf(found[0], found.index + 1);
+    const close = html.indexOf("</", at);
     if (close === -1) return html.length;
-    TAG_END.lastIndex = close + 1;
+    const after = close + 2 + lower.length;
+    if (html.slice(close + 2, after).toLowerCase() === lower && /[\s>]/.test(html[after] ?? "")) {
+      const end = html.indexOf(">", after);
+      return end === -1 ? html.length : end + 1;
+    }
+    at = close + 2;
   }
 }
 
-function hasSkippedClass(tag: string): boolean {
-  if (!tag.includes("qm-")) return false;
-  const match = CLASS_ATTRIBUTE.exec(tag);
-  const value = match?.[1] ?? match?.[2] ?? match?.[3];
-  if (value === undefined) return false;
-  return value.split(/\s+/).some((name) => SKIPPED_CLASSES.includes(name));
-}
-
-/** The text a reader reads in `html`. */
-export function htmlText(html: string): string {
+/** The text a reader reads in `html`, code boxes standing in as `box` gives them. */
+export function htmlText(html: string, box?: BoxMarkup): string {
   const out: string[] = [];
-  // The element being left out, and how deep inside it the markup is.
-  let skipped: string | null = null;
-  let depth = 0;
-  // A line feed right after these start tags is no part of their text.
-  let dropLineFeed = false;
+  const apart = new RegExp(APART);
   let at = 0;
-  while (at < html.length) {
-    const open = html.indexOf("<", at);
-    const end = open === -1 ? html.length : open;
-    if (end > at && skipped === null) {
-      let text = html.slice(at, end);
-      if (dropLineFeed && text.startsWith("\n")) text = text.slice(1);
-      out.push(text.includes("&") ? decodeEntities(text) : text);
+  for (let found = apart.exec(html); found !== null; found = apart.exec(html)) {
+    // An element of ours left out by its class starts at the "<" before its class attribute.
+    const start = found[0].startsWith("<") ? found.index : html.lastIndexOf("<", found.index);
+    if (start < at) continue;
+    if (start > at) out.push(plainText(html.slice(at, start)));
+    let end: number;
+    if (found[0] === "<!--") {
+      const close = html.indexOf("-->", start + 4);
+      end = close === -1 ? html.length : close + 3;
+    } else if (found[1] !== undefined) {
+      end = afterEndTag(html, found[1], apart.lastIndex);
+    } else if (found[2] !== undefined) {
+      const markup = box ? box(found[2]) : null;
+      if (markup !== null) out.push(boxText(markup));
+      end = apart.lastIndex;
+    } else {
+      // Ours, never nested in an element of its kind: it ends at the first end tag of its name.
+      const name = /^<([a-zA-Z][^\s/>]*)/.exec(html.slice(start, start + 32))?.[1] ?? "";
+      end = afterEndTag(html, name, apart.lastIndex);
     }
-    dropLineFeed = false;
-    if (open === -1) break;
-    const next = html.charCodeAt(open + 1);
-    if (html.startsWith("<!--", open)) {
-      const close = html.indexOf("-->", open + 4);
-      at = close === -1 ? html.length : close + 3;
-      continue;
-    }
-    if (next === 0x21 /* ! */ || next === 0x3f /* ? */) {
-      const close = html.indexOf(">", open);
-      at = close === -1 ? html.length : close + 1;
-      continue;
-    }
-    const closing = next === 0x2f; /* / */
-    TAG_NAME.lastIndex = open + (closing ? 2 : 1);
-    const nameMatch = TAG_NAME.exec(html);
-    if (nameMatch === null) {
-      // A "<" that starts no tag is text.
-      if (skipped === null) out.push("<");
-      at = open + 1;
-      continue;
-    }
-    const name = nameMatch[0].toLowerCase();
-    const after = tagEnd(html, TAG_NAME.lastIndex);
-    at = after;
-    if (closing) {
-      if (skipped === name && --depth === 0) skipped = null;
-      continue;
-    }
-    if (RAW_TEXT_TAGS.has(name)) {
-      // Its contents are text up to its own end tag, whatever they look like.
-      const endTag = new RegExp(`</${name}[\\s/>]`, "ig");
-      endTag.lastIndex = after;
-      const found = endTag.exec(html);
-      at = found === null ? html.length : tagEnd(html, found.index + 2 + name.length);
-      continue;
-    }
-    if (VOID_TAGS.has(name)) {
-      if (name === "br" && skipped === null) out.push(LINE_BREAK);
-      continue;
-    }
-    if (skipped !== null) {
-      if (name === skipped) depth += 1;
-      continue;
-    }
-    if (SKIPPED_TAGS.has(name) || hasSkippedClass(html.slice(open, after))) {
-      skipped = name;
-      depth = 1;
-      continue;
-    }
-    dropLineFeed = name === "pre" || name === "listing";
+    at = end;
+    apart.lastIndex = end;
   }
+  if (at < html.length) out.push(plainText(html.slice(at)));
   return out.join("");
 }

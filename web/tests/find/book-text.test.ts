@@ -1,41 +1,38 @@
 import { describe, expect, it } from "vitest";
 import { BookText, bookTextOf } from "../../src/find/book-text";
-import { LazyHtml, withLazyHtml } from "../../src/render/lazy-html";
-
-/** A file whose HTML is made a part at a time ("cleaned" as it is), noting each part made. */
-function partedFile(parts: string[], made: string[]) {
-  const cuts: number[] = [];
-  let end = 0;
-  for (const part of parts.slice(0, -1)) cuts.push((end += part.length));
-  const lazy = new LazyHtml(
-    '<a id="f"></a>',
-    {
-      text: parts.join(""),
-      cuts,
-      clean: (part) => {
-        made.push(part);
-        return part;
-      },
-    },
-    100,
-  );
-  return withLazyHtml({ name: "f.md" }, lazy);
-}
+import { nodeText } from "../../src/find/dom-text";
+import { knownHtml } from "../../src/render/lazy-html";
+import { renderFile } from "../../src/render/render-files";
 
 describe("BookText", () => {
-  it("makes a file's text a part of its HTML at a time, and keeps it", () => {
-    const made: string[] = [];
-    const text = new BookText([
-      partedFile(["<h1>ＡＢＣ Title</h1>\n", "<p>second\npart </p>\n", "<p> third</p>"], made),
-    ]);
-    expect(text.advance(0)).toBe(false);
-    expect(made).toEqual(["<h1>ＡＢＣ Title</h1>\n"]);
-    expect(text.advance(0)).toBe(false);
-    expect(text.advance(0)).toBe(true);
-    expect(text.raw(0)).toBe("ＡＢＣ Title\nsecond\npart \n third");
-    // Whitespace at the seams of parts collapses as it does in one piece.
-    expect(text.folded(0)).toBe("abc title second part third");
-    expect(made).toHaveLength(3);
+  it("reads a file not shown yet without sanitising it, as the page reads its section", () => {
+    const markdown = [
+      "# Title &copy; 2024 &hellip;",
+      "",
+      "Prose with <kbd>Ctrl</kbd>+<kbd>F</kbd>, <span>raw</span> and <!-- a comment --> AT&T.",
+      "",
+      "```js",
+      'const a = "<b>" && 1;',
+      "```",
+      "",
+      "```",
+      "plain & simple",
+      "```",
+      "",
+      "<details><summary>More</summary>",
+      "",
+      "Hidden <script>alert(1)</script> text.",
+      "",
+      "</details>",
+    ].join("\n");
+    const file = renderFile({ name: "a.md", path: "/b/a.md", content: markdown });
+    const text = new BookText([file]);
+    const raw = text.raw(0);
+    expect(knownHtml(file).sanitised).toBe(false);
+    const section = document.createElement("section");
+    section.innerHTML = file.html;
+    expect(raw).toBe(nodeText(section).text);
+    expect(raw).toContain('const a = "<b>" && 1;');
   });
 
   it("makes every file's text in slices, and shares it per book", async () => {

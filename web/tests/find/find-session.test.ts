@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { BookText } from "../../src/find/book-text";
 import { findKeyAction } from "../../src/find/find-keys";
 import {
@@ -52,7 +52,9 @@ describe("FindSession", () => {
     session.setQuery("ABC");
     await counted();
     expect(label()).toBe("3 / 5");
-    expect(shown.at(-1)).toBe("go abc 2:0");
+    // The view goes there in a task of its own, after the count is shown.
+    expect(shown).toEqual([]);
+    await vi.waitFor(() => expect(shown).toEqual(["go abc 2:0"]));
   });
 
   it("steps through the matches across files and round the ends of the book", () => {
@@ -105,6 +107,28 @@ describe("FindSession", () => {
     expect(shown.at(-1)).toBe(last);
     session.step(1);
     expect(shown.filter((entry) => entry.startsWith("go"))).toEqual([]);
+  });
+});
+
+describe("FindSession warm-up", () => {
+  it("goes on making the texts while the reader types", async () => {
+    const files = Array.from({ length: 400 }, (_, n) => ({
+      html: `<p>${"word ".repeat(400)}${n}</p>`,
+    }));
+    const page: FindPage = {
+      readerAt: () => ({ file: 0, occurrence: 0 }),
+      show: () => {},
+      go: () => true,
+      clear: () => {},
+    };
+    const text = new BookText(files);
+    // Typing never pauses long enough for a count here.
+    const session = new FindSession(text, page, () => {}, 60_000);
+    session.warmUp();
+    session.setQuery("w");
+    session.setQuery("wo");
+    await vi.waitFor(() => expect(text.has(399)).toBe(true), { timeout: 20_000 });
+    session.stop();
   });
 });
 

@@ -7,8 +7,8 @@ describe("htmlText", () => {
   it.each([
     [
       "entities",
-      "<p>a &amp; b&lt;c&gt;&nbsp;d &#x41;&#66; &quot;&unknown;</p>",
-      'a & b<c>\u00a0d AB "&unknown;',
+      "<p>a &amp; b&lt;c&gt;&nbsp;d &#x41;&#66; &quot;&hellip;&unknown;</p>",
+      'a & b<c>\u00a0d AB "…&unknown;',
     ],
     [
       "a heading's anchor mark",
@@ -22,9 +22,9 @@ describe("htmlText", () => {
       "x = 1",
     ],
     [
-      "nested elements inside one left out",
-      '<div class="x qm-code-lang"><div>a</div>b</div>c',
-      "c",
+      "markup inside an element left out",
+      '<h3><a class="qm-anchor" href="#x"><span>#</span></a>T</h3>',
+      "T",
     ],
     ["line breaks", "<p>a<br>b<br/>c</p>", "a\nb\nc"],
     [
@@ -33,6 +33,12 @@ describe("htmlText", () => {
       "t",
     ],
     ["comments and declarations", "<!-- <p>no</p> -->a<!doctype html>b<?x?>c", "abc"],
+    [
+      "a comment in a script, a script in a comment",
+      "<script>a('<!--')</script>x<!-- <script> -->y",
+      "xy",
+    ],
+    ["upper-case tags", "<P>a<BR>b</P><SCRIPT>no</SCRIPT>", "a\nb"],
     ["a > inside a quoted attribute", "<a title=\"a>b\" data-x='>'>link</a>", "link"],
     [
       "the line feed the parser drops after <pre>",
@@ -47,6 +53,17 @@ describe("htmlText", () => {
     ],
   ])("%s", (_case, html, text) => {
     expect(htmlText(html)).toBe(text);
+  });
+
+  it("reads a code box where its stand-in is, and only a stand-in of the file's own boxes", () => {
+    const box = (id: string) =>
+      id === "n1-0"
+        ? '<div class="qm-code-wrap"><div class="qm-code-lang">py</div><pre><code>x &lt; 1</code></pre></div>'
+        : null;
+    const html =
+      '<p>a</p><div class="qm-code-wrap" data-qm-box="n1-0"></div>' +
+      '<div class="qm-code-wrap" data-qm-box="forged-0"></div><p>b</p>';
+    expect(htmlText(html, box)).toBe("ax < 1b");
   });
 
   it("reads a rendered file as the page reads its section", () => {
