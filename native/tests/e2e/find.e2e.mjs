@@ -1,8 +1,9 @@
 // Find and copy in the real window, with real keys and clicks: Ctrl+F opens the find bar, typing
-// shows the count, Enter goes on to a match in a file whose section was empty and brings it into
-// view, full-width letters find their plain lower-case forms, Escape closes the bar and gives the
-// keyboard back to the book; Select All and Copy put every file of a 200-file book on the clipboard,
-// a code box's copy button copies exactly its code, and copied markup carries no theme colours.
+// shows the count, plain letters find their full-width and upper-case forms, Enter goes on to a
+// match in a file whose section was empty and brings it into view, Escape closes the bar and gives
+// the keyboard back to the book; Select All and Copy put every file of a 200-file book on the
+// clipboard, a code box's copy button copies exactly its code, and copied markup carries no theme
+// colours.
 //
 //   node find.e2e.mjs <path to the quillmere executable>
 
@@ -22,9 +23,9 @@ const paragraph =
 const files = {};
 for (let n = 1; n <= FILES; n += 1) {
   let text = `# 第${n}章\n\n`;
-  if (n === 1) text += `The abc of it.\n\n\`\`\`sh\n${CODE}\n\`\`\`\n\n`;
+  if (n === 1) text += `The ＡＢＣ of it.\n\n\`\`\`sh\n${CODE}\n\`\`\`\n\n`;
   text += paragraph.repeat(12);
-  if (n === FAR) text += "Far down: the ABC again.\n\n";
+  if (n === FAR) text += "Far down: the aBc again.\n\n";
   text += `第${n}章の終わり。\n`;
   files[`${String(n).padStart(3, "0")}.md`] = text;
 }
@@ -64,7 +65,9 @@ async function main() {
       `return document.activeElement?.classList.contains("qm-find-input") ?? false;`,
     ),
   );
-  await viewer.type("ＡＢＣ");
+  // Typed in plain letters (the display server's typing of other characters drops some); the
+  // book holds them in full-width letters and in mixed case.
+  await viewer.type("abc");
   const bar = () =>
     script(`return [document.querySelector(".qm-find-input")?.value,
       document.querySelector(".qm-find-count")?.textContent];`);
@@ -78,7 +81,7 @@ async function main() {
       );
     });
   await countShows("1 / 2");
-  console.log("Ctrl+F opened the bar; ＡＢＣ counted 2 matches, abc and ABC");
+  console.log("Ctrl+F opened the bar; abc counted 2 matches, ＡＢＣ and aBc");
 
   await viewer.key("Return");
   await countShows("2 / 2");
@@ -93,7 +96,7 @@ async function main() {
         ? { text: range.toString(), index, marked: CSS.highlights.get("qm-find").size }
         : null;`),
   );
-  assert.deepEqual(current, { text: "ABC", index: FAR - 1, marked: 1 });
+  assert.deepEqual(current, { text: "aBc", index: FAR - 1, marked: 1 });
   console.log(
     `Enter went on to file ${FAR}, whose section was empty; the match is in view`,
   );
