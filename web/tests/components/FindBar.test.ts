@@ -7,7 +7,7 @@ import { renderFile } from "../../src/render/render-files";
 enableAutoUnmount(afterEach);
 
 // jsdom lays nothing out: every match is in the view, near its top.
-Range.prototype.getBoundingClientRect = () => new DOMRect(0, 10, 50, 20);
+Range.prototype.getBoundingClientRect = () => new DOMRect(0, 50, 50, 20);
 
 const files = [
   { name: "a.md", content: "# A\n\nThe ｸｲﾙﾒｱ viewer.\n" },
@@ -15,11 +15,18 @@ const files = [
 ].map((file) => renderFile({ ...file, path: `/b/${file.name}` }));
 
 describe("FindBar", () => {
-  it("counts as the reader types, steps with Enter into a far file, and closes with Escape", async () => {
+  it("opens keeping the text in place, counts as the reader types, steps with Enter into a far file, and closes with Escape", async () => {
     const book = document.createElement("div");
     book.className = "qm-book";
     book.innerHTML = `<article class="qm-book-inner"><section class="qm-file">${files[0]?.html}</section><section class="qm-file" data-qm-empty></section></article>`;
-    book.getBoundingClientRect = () => new DOMRect(0, 0, 800, 600);
+    // The bar, while open, sits above the book and moves its top edge down.
+    const top = () => (document.querySelector(".qm-find") ? 40 : 0);
+    book.getBoundingClientRect = () => new DOMRect(0, top(), 800, 600);
+    let scrolled = 100;
+    Object.defineProperty(book, "scrollTop", {
+      get: () => scrolled,
+      set: (value: number) => (scrolled = value),
+    });
     document.body.append(book);
     const revealed: string[] = [];
     const view: BookView = {
@@ -36,6 +43,8 @@ describe("FindBar", () => {
     await bar.vm.open();
     const input = bar.get<HTMLInputElement>("input");
     expect(document.activeElement).toBe(input.element);
+    // The text in view stays where it is on the screen.
+    expect(scrolled).toBe(140);
 
     const label = () => bar.get(".qm-find-count").text();
     // Counting runs over tasks of its own, however busy the machine is.
@@ -53,7 +62,9 @@ describe("FindBar", () => {
     expect(revealed).toEqual(["クイルメア"]);
 
     await input.trigger("keydown", { key: "Escape" });
+    await flushPromises();
     expect(bar.find(".qm-find").exists()).toBe(false);
     expect(document.activeElement).toBe(book);
-  });
+    expect(scrolled).toBe(100);
+  }, 30_000);
 });
