@@ -128,31 +128,25 @@ export async function startViewer(app, options = {}) {
   });
   xdotool("windowactivate", "--sync", windowId);
 
-  /**
-   * Where the page's viewport starts on the screen (the menu bar sits above it). The window's
-   * geometry as xdotool reports it can be off by the frame the window manager draws, so the place
-   * is taken from a pointer event in the page: its screen position less its position in the page.
-   */
+  // Where the page's viewport starts on the screen (the menu bar sits above it): the pointer is
+  // moved to a point of the window and the page reports where it saw it.
   let origin = null;
   async function viewportOrigin() {
     if (origin) return origin;
-    const geometry = Object.fromEntries(
-      xdotool("getwindowgeometry", "--shell", windowId)
+    await driver.script(`window.__qmPointer = null;
+      addEventListener("mousemove", (event) => {
+        window.__qmPointer = [event.clientX, event.clientY];
+      }, { capture: true, once: true });`);
+    xdotool("mousemove", "--window", windowId, "--sync", "200", "300");
+    const seen = await waitFor("the page to see the pointer", () =>
+      driver.script("return window.__qmPointer;"),
+    );
+    const screen = Object.fromEntries(
+      xdotool("getmouselocation", "--shell")
         .split("\n")
         .map((line) => line.split("=")),
     );
-    await driver.script(`window.__qmPointer = null;
-      addEventListener("mousemove", (event) => {
-        window.__qmPointer = { x: event.screenX - event.clientX, y: event.screenY - event.clientY };
-      }, { capture: true, once: true });`);
-    const x = Number(geometry.X) + Math.round(Number(geometry.WIDTH) / 2);
-    const y = Number(geometry.Y) + Math.round(Number(geometry.HEIGHT) / 2);
-    for (const step of [0, 1]) {
-      xdotool("mousemove", "--sync", String(x + step), String(y + step));
-    }
-    origin = await waitFor("the pointer over the page", () =>
-      driver.script("return window.__qmPointer;"),
-    );
+    origin = { x: Number(screen.X) - seen[0], y: Number(screen.Y) - seen[1] };
     return origin;
   }
 
@@ -181,18 +175,27 @@ export async function startViewer(app, options = {}) {
     },
 
     /**
-     * Clicks the middle of the first element that `selector` matches (scrolled into view first
-     * unless it is visible), with the display server's pointer.
+     * Clicks the first element that `selector` matches (scrolled into view within its own list
+     * first, and once it has stopped moving: lists may still be growing) with the display
+     * server's pointer.
      */
     async click(selector, { button = 1 } = {}) {
-      const box = await driver.script(
-        `const element = document.querySelector(arguments[0]);
-        if (!element) return null;
-        const box = element.getBoundingClientRect();
-        return { x: box.left + Math.min(box.width / 2, 40), y: box.top + box.height / 2 };`,
-        selector,
-      );
-      assert(box, `nothing to click: ${selector}`);
+      const where = () =>
+        driver.script(
+          `const element = document.querySelector(arguments[0]);
+          if (!element) return null;
+          element.scrollIntoView({ block: "nearest" });
+          const now = element.getBoundingClientRect();
+          return { x: now.left + Math.min(now.width / 2, 40), y: now.top + now.height / 2 };`,
+          selector,
+        );
+      let box = null;
+      await waitFor(`${selector} to hold still`, async () => {
+        const now = await where();
+        const still = now && box && now.x === box.x && now.y === box.y;
+        box = now;
+        return still;
+      });
       const origin = await viewportOrigin();
       xdotool("windowactivate", "--sync", windowId);
       xdotool(

@@ -62,6 +62,9 @@ export class FakeTransport implements Transport {
     args: Args,
     handler: FakeHandler | undefined,
   ): Promise<unknown> {
+    // The web view's channel clones every request; what cannot be cloned (a reactive proxy, a
+    // function) fails there, so it fails here too.
+    args = structuredClone(args);
     this.calls.push({ kind, name, args });
     if (!handler) throw `${name} is not available`;
     return await handler(args);

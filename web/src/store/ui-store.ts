@@ -1,8 +1,9 @@
 // The page's single reactive store: the user's settings as the page holds them, the book on
 // screen and the font dialog's open state.
-import { reactive } from "vue";
+import { reactive, toRaw } from "vue";
 import type { NativeApi } from "../api/types";
 import type { RenderedFile } from "../render/types";
+import { storedPlace, type FolderPlace } from "../view/reading-place";
 import {
   clampNumber,
   fontDefaults,
@@ -22,6 +23,8 @@ export interface Settings extends FontSettings {
   lastFolder: string;
   restoreLastFolder: boolean;
   hasOpenedFolder: boolean;
+  /** Where the reader was in the last folder's book, for the next start. */
+  lastPlace: FolderPlace | null;
 }
 
 /** The keys of every save, in the order they are sent. */
@@ -39,6 +42,7 @@ export const settingsKeys = [
   "codeFontFamily",
   "codeFontSize",
   "tocScale",
+  "lastPlace",
 ] as const satisfies readonly (keyof Settings)[];
 
 export interface Book {
@@ -71,6 +75,7 @@ export function defaultSettings(): Settings {
     lastFolder: "",
     restoreLastFolder: true,
     hasOpenedFolder: false,
+    lastPlace: null,
     ...fontDefaults,
   };
 }
@@ -146,12 +151,15 @@ export function createUiStore(
     for (const key of numericKeys) {
       settings[key] = clampNumber(stored[key], fontRanges[key], fontDefaults[key]);
     }
+    settings.lastPlace = storedPlace(stored.lastPlace);
     applyFontSettings();
   }
 
   async function saveSettingsRemote(): Promise<void> {
     const patch: Record<string, unknown> = {};
-    for (const key of settingsKeys) patch[key] = settings[key];
+    // The web view's message channel clones what it sends, and a reactive object (the place)
+    // cannot be cloned: the raw value goes instead.
+    for (const key of settingsKeys) patch[key] = toRaw(settings[key]);
     await api().saveSettings(patch);
   }
 

@@ -41,7 +41,7 @@ function linkedFile(path: string, files: readonly LinkedFile[]): LinkedFile | un
 
 /**
  * Decides what a link does from its `href` as written and its external mark: web addresses go to
- * the default browser, "#id" scrolls within the book, a relative link to a Markdown file of the
+ * the default browser, "#id" scrolls within the book (percent escapes decoded), a relative link to a Markdown file of the
  * book goes to that file (or to the heading its fragment names, by slug), anything else nothing.
  */
 export function linkAction(
@@ -51,7 +51,9 @@ export function linkAction(
   slugify: (text: string) => string,
 ): LinkAction {
   if (markedExternal || WEB_URL.test(href)) return { kind: "external", url: href };
-  if (href.startsWith("#")) return { kind: "scroll", id: href.slice(1) };
+  // Links in headings and table cells carry their fragment percent-encoded ("#%E6%97%A5…"); ids
+  // never hold "%", so a decoded fragment names the same element as the written one.
+  if (href.startsWith("#")) return { kind: "scroll", id: decoded(href.slice(1)) };
   const hash = href.indexOf("#");
   const path = hash < 0 ? href : href.slice(0, hash);
   const fragment = hash < 0 ? "" : decoded(href.slice(hash + 1));

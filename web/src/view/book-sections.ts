@@ -189,36 +189,63 @@ export class BookSections {
     this.endHolding = onReaderInput(this.container, this.release);
   }
 
-  /** Fills file `index` whole (a jump into it is coming) and returns its section. */
-  fillFile(index: number): HTMLElement | null {
-    if (this.sections[index] === undefined) return null;
-    this.fill([index]);
-    return this.sections[index];
-  }
-
-  /** Shows the block set aside that holds `node`, if any (a jump is about to go there). */
-  unhide(node: Node): void {
-    const element = node instanceof Element ? node : node.parentElement;
-    if (element) this.aside?.reveal(element);
-  }
-
   /**
    * The element a jump to `id` goes to, as if every file were in the page: the first element whose
-   * id is `id`, else the first whose id ends with "--" + `id`. The section that holds it is filled.
+   * id is `id`, else the first whose id ends with "--" + `id`; looked for in the file `prefer`
+   * first (a link's own file), then in every file in order. The section that holds it is
+   * filled: whole, or for a file's start its first piece, so that a jump lands on text.
    */
-  find(id: string): Element | null {
-    return (
-      this.search((candidate) => candidate === id, id, "exact") ??
-      this.search((candidate) => candidate.endsWith(`--${id}`), `--${id}`, "suffix")
-    );
+  find(id: string, prefer?: number): Element | null {
+    const all = this.sections.map((_section, index) => index);
+    const own = prefer !== undefined && prefer >= 0 && prefer < all.length ? [prefer] : [];
+    const lookIn = (order: readonly number[]) =>
+      this.search((candidate) => candidate === id, id, "exact", order) ??
+      this.search((candidate) => candidate.endsWith(`--${id}`), `--${id}`, "suffix", order);
+    let found = (own.length > 0 ? lookIn(own) : null) ?? lookIn(all);
+    const index = found ? this.indexOf(found) : -1;
+    const section = this.sections[index];
+    if (found && section?.hasAttribute(EMPTY_MARK)) {
+      // Filling replaces the empty section's anchor with the file's own.
+      const foundId = found.id;
+      this.fill([index], "piece");
+      found = firstWithId(section, (candidate) => candidate === foundId);
+    }
+    if (found) this.aside?.reveal(found);
+    return found;
+  }
+
+  /** How many files the book has. */
+  get fileCount(): number {
+    return this.sections.length;
+  }
+
+  /** The index of the file whose section holds `node`, or -1. */
+  indexOf(node: Node): number {
+    const section = (node instanceof Element ? node : node.parentElement)?.closest(".qm-file");
+    return section ? this.sections.indexOf(section as HTMLElement) : -1;
+  }
+
+  /** Puts file `index` in whole and returns its section (null for no such file). */
+  fillFile(index: number): HTMLElement | null {
+    const section = this.sections[index];
+    if (!section) return null;
+    this.fill([index]);
+    return section;
+  }
+
+  /** Shows the block that holds `node` if it was set aside (a move is about to go there). */
+  reveal(node: Node): void {
+    const element = node instanceof Element ? node : node.parentElement;
+    if (element) this.aside?.reveal(element);
   }
 
   private search(
     matches: (id: string) => boolean,
     id: string,
     match: "exact" | "suffix",
+    order: readonly number[],
   ): Element | null {
-    for (let index = 0; index < this.sections.length; index += 1) {
+    for (const index of order) {
       const section = this.sections[index] as HTMLElement;
       const file = this.files[index] as SectionFile;
       let found = firstWithId(section, matches);
@@ -226,10 +253,7 @@ export class BookSections {
         this.fill([index]);
         found = firstWithId(section, matches);
       }
-      if (found) {
-        this.aside?.reveal(found);
-        return found;
-      }
+      if (found) return found;
     }
     return null;
   }
@@ -345,6 +369,15 @@ export class BookSections {
     }
   }
 
+  /**
+   * Taking out the element that has the keyboard focus (a link the reader clicked) would leave
+   * the focus nowhere and the keys scrolling nothing: the book itself takes it over.
+   */
+  private keepFocusOut(section: HTMLElement): void {
+    const focused = section.ownerDocument.activeElement;
+    if (focused && section.contains(focused)) this.container.focus({ preventScroll: true });
+  }
+
   private schedulePrune(): void {
     clearTimeout(this.pruneTimer);
     if (this.holding || this.observers.length === 0) return;
@@ -371,6 +404,7 @@ export class BookSections {
       const spent = performance.now() - started;
       if (batch === plain && emptied > 0 && spent >= PRUNE_BUDGET_MS) break;
       this.rest.delete(index);
+      this.keepFocusOut(section(index));
       this.aside?.forget(section(index));
       section(index).setAttribute(EMPTY_MARK, "");
       section(index).style.height = `${heights[k]}px`;

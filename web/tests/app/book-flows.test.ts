@@ -95,7 +95,7 @@ describe("openFolder", () => {
     expect(store.settings).toMatchObject({ lastFolder: "/books/guide", hasOpenedFolder: true });
     const saves = shell.callsOf("db_save_settings");
     expect(saves).toHaveLength(1);
-    expect(Object.keys(saves[0]!.args.patch as object)).toHaveLength(13);
+    expect(Object.keys(saves[0]!.args.patch as object)).toHaveLength(14);
   });
 
   it("replaces the files once, after rendering, and counts the progress up to the total", async () => {

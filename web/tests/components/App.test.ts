@@ -7,6 +7,17 @@ import { installFakeShell } from "./fake-shell";
 
 enableAutoUnmount(afterEach);
 
+// Where the book's view moves to; the mover itself is tested on its own.
+const moves = vi.hoisted(() => [] as Array<[string, number | undefined]>);
+vi.mock("../../src/view/book-mover", () => ({
+  BookMover: class {
+    moveTo(target: Element | string, options: { margin?: number } = {}) {
+      moves.push([typeof target === "string" ? target : target.id, options.margin]);
+    }
+    stop() {}
+  },
+}));
+
 vi.mock("../../src/render/mermaid", () => ({
   renderMermaidBlocks: vi.fn(async () => {}),
   rerenderMermaidBlocks: vi.fn(async () => {}),
@@ -29,7 +40,6 @@ function folder(path: string, names: string[], warnings: string[] = []) {
 }
 
 let shell: FakeTransport;
-let scrolledTo: string[];
 
 async function mountApp(stored: Record<string, unknown> = {}) {
   shell.commands.db_get_settings = () => stored;
@@ -45,10 +55,7 @@ async function mountApp(stored: Record<string, unknown> = {}) {
 beforeEach(() => {
   shell = installFakeShell();
   document.documentElement.className = "qm-dark";
-  scrolledTo = [];
-  Element.prototype.scrollIntoView = function (this: Element) {
-    scrolledTo.push(this.id);
-  };
+  moves.length = 0;
   vi.mocked(checkForUpdate).mockClear();
 });
 
@@ -148,12 +155,37 @@ describe("App", () => {
     expect(w.find(".qm-progress").exists()).toBe(false);
   });
 
-  it("jumps from the sidebar: marks the target and scrolls the book to it", async () => {
+  it("jumps from the sidebar: marks the target, moves the book there and gives it the keys", async () => {
     shell.commands.md_read_folder = ({ folder: path }) => folder(String(path), ["1st.md"]);
     const w = await mountApp({ hasOpenedFolder: true, lastFolder: "/n" });
-    await w.findAll(".qm-nav-h button")[1]!.trigger("click");
+    const entry = w.findAll(".qm-nav-h button")[1]!;
+    (entry.element as HTMLElement).focus();
+    await entry.trigger("click");
     expect(uiStore.book.activeId).toBe("1st--part");
-    expect(scrolledTo).toEqual(["1st--part"]);
+    expect(moves.map(([id]) => id)).toEqual(["1st--part"]);
+    expect(document.activeElement?.classList.contains("qm-book")).toBe(true);
+  });
+
+  it.each([
+    ["the stored place of the same folder", "/n", [["b--part", -40]]],
+    ["nothing for another folder's place", "/other", []],
+  ])("reopens the last folder at %s", async (_case, placeFolder, expected) => {
+    shell.commands.md_read_folder = ({ folder: path }) => folder(String(path), ["a.md", "b.md"]);
+    await mountApp({
+      hasOpenedFolder: true,
+      lastFolder: "/n",
+      lastPlace: { folder: placeFolder, id: "b--part", offset: -40 },
+    });
+    expect(moves).toEqual(expected);
+  });
+
+  it("gives the book the keys at start and from the skip button", async () => {
+    const w = await mountApp();
+    const book = w.find(".qm-book").element;
+    expect(document.activeElement).toBe(book);
+    (w.find(".qm-skip").element as HTMLElement).focus();
+    await w.find(".qm-skip").trigger("click");
+    expect(document.activeElement).toBe(book);
   });
 
   it("follows every dark-mode change on the document at once", async () => {

@@ -9,6 +9,17 @@ import { installFakeShell } from "./fake-shell";
 
 enableAutoUnmount(afterEach);
 
+// Every move goes through the mover; it is tested on its own, here only where a move goes.
+const moves = vi.hoisted(() => [] as string[]);
+vi.mock("../../src/view/book-mover", () => ({
+  BookMover: class {
+    moveTo(target: Element | string) {
+      moves.push(typeof target === "string" ? target : target.id);
+    }
+    stop() {}
+  },
+}));
+
 vi.mock("../../src/render/mermaid", () => ({
   renderMermaidBlocks: vi.fn(async () => {}),
   rerenderMermaidBlocks: vi.fn(async () => {}),
@@ -26,18 +37,18 @@ const files = [
       "",
       "| link in a cell |",
       "|---|",
-      "| [plain](https://example.org/cell) |",
+      "| [plain](https://example.org/cell) [日本](#日本語) |",
       "",
       "## 2 Step",
     ].join("\n"),
   },
-  { name: "02_more.md", content: "# More\n\n## Setup\n" },
-  { name: "other.md", content: "# Other\n\n## Usage\n" },
+  { name: "02_more.md", content: "# More\n\n## Setup\n\n## 日本語\n\n[usage](#usage)" },
+  { name: "other.md", content: "# Other\n\n## Usage\n\n## More\n\n[more](#more)" },
 ].map((file) => renderFile({ ...file, path: `/b/${file.name}` }));
 
 let shell: FakeTransport;
 let frames: Array<() => void>;
-let scrolledTo: string[];
+const scrolledTo = moves;
 
 function runFrames(): void {
   for (const frame of frames.splice(0)) frame();
@@ -75,10 +86,7 @@ beforeEach(() => {
   shell.services.open_url = () => null;
   frames = [];
   vi.stubGlobal("requestAnimationFrame", (callback: () => void) => frames.push(callback));
-  scrolledTo = [];
-  Element.prototype.scrollIntoView = function (this: Element) {
-    scrolledTo.push(this.id);
-  };
+  moves.length = 0;
   vi.mocked(renderMermaidBlocks).mockClear();
   vi.mocked(rerenderMermaidBlocks).mockClear();
 });
@@ -154,6 +162,13 @@ describe("MdBook", () => {
 
   it.each([
     ["a bare slug, reaching the first file that has it", "#setup", "02_more--setup"],
+    ["a bare slug, in the link's own file first", "#more", "other--more"],
+    ["a bare slug its own file lacks, in the others", "#usage", "other--usage"],
+    [
+      "a non-ASCII target in a table cell (percent-encoded)",
+      "#%E6%97%A5%E6%9C%AC%E8%AA%9E",
+      "02_more--日本語",
+    ],
     ["a target beginning with a digit", "#2-step", "01_intro--2-step"],
     ["a heading's own anchor", "#01_intro--intro", "01_intro--intro"],
     ["another Markdown file's heading", "other.md#usage", "other--usage"],

@@ -87,6 +87,7 @@ describe("loadSettings", () => {
       codeFontFamily: "Mono",
       codeFontSize: "16",
       tocScale: 2,
+      lastPlace: { folder: "/books", id: "a--b", offset: -12.4, extra: true },
       unknown: 1,
     });
     await store.loadSettings();
@@ -104,6 +105,7 @@ describe("loadSettings", () => {
       codeFontFamily: "Mono",
       codeFontSize: 16,
       tocScale: 1.4,
+      lastPlace: { folder: "/books", id: "a--b", offset: -12 },
     });
     expect(property(root, "--qm-body-size")).toBe("28px");
   });
@@ -197,12 +199,15 @@ describe("actions", () => {
     expect(saveSettings).not.toHaveBeenCalled();
   });
 
-  it("saveSettingsRemote sends all 13 keys in order with their current values", async () => {
+  it("saveSettingsRemote sends all 14 keys in order with their current values", async () => {
     const { store, saveSettings } = storeWith({});
     store.settings.lastFolder = "/books";
     store.settings.hasOpenedFolder = true;
+    store.settings.lastPlace = { folder: "/books", id: "a--b", offset: 4 };
     await store.saveSettingsRemote();
     const patch = saveSettings.mock.calls[0]?.[0] ?? {};
+    // The web view's channel clones what it sends: no reactive proxies.
+    expect(structuredClone(patch)).toEqual(patch);
     expect(Object.entries(patch)).toEqual([
       ["theme", ""],
       ["darkMode", true],
@@ -217,6 +222,7 @@ describe("actions", () => {
       ["codeFontFamily", ""],
       ["codeFontSize", 13],
       ["tocScale", 1],
+      ["lastPlace", { folder: "/books", id: "a--b", offset: 4 }],
     ]);
   });
 
@@ -237,7 +243,7 @@ describe("actions", () => {
     expect(property(root, "--qm-body-font")).toBe("var(--qm-font-sans)");
     expect(property(root, "--qm-toc-scale")).toBe("1");
     expect(saveSettings).toHaveBeenCalledTimes(1);
-    expect(Object.keys(saveSettings.mock.calls[0]?.[0] ?? {})).toHaveLength(13);
+    expect(Object.keys(saveSettings.mock.calls[0]?.[0] ?? {})).toHaveLength(14);
   });
 
   it("toggleSidebar flips the flag and saves; a failed save changes nothing", async () => {

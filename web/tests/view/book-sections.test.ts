@@ -298,14 +298,30 @@ describe("BookSections", () => {
 
     it.each([
       ["an exact id, before an earlier suffix match", "usage", "usage", [false, true, true, false]],
-      ["a file anchor, without filling its file", "04_end--__file__", "04_end--__file__", []],
+      [
+        "a file anchor, with its file's start",
+        "04_end--__file__",
+        "04_end--__file__",
+        [, , , true],
+      ],
       ["a bare slug, in the first file that has it", "setup", "01_intro--setup", [true]],
       ["a heading beginning with a digit", "1-はじめに", "04_end--1-はじめに", [, , , true]],
       ["an id with quotes", `a"b'c`, `a"b'c`, [, , , true]],
     ])("finds %s", (_case, id, found, filled) => {
       const b = book(files);
-      expect(b.view.find(id)?.id).toBe(found);
+      const element = b.view.find(id);
+      expect(element?.id).toBe(found);
+      // What a move aims at must be in the page: filling replaces an empty section's anchor.
+      expect(b.container.contains(element)).toBe(true);
       expect(b.filled()).toEqual([0, 1, 2, 3].map((index) => filled[index] ?? false));
+    });
+
+    it.each([
+      ["its own file's heading before an exact id elsewhere", "usage", 1, "02_more--usage"],
+      ["the others in order when its own file has none", "setup", 3, "01_intro--setup"],
+      ["an exact id in its own file", "usage", 2, "usage"],
+    ])("for a link's own file, finds %s", (_case, id, prefer, found) => {
+      expect(book(files).view.find(id, prefer)?.id).toBe(found);
     });
 
     it("takes the first suffix match in document order", () => {
