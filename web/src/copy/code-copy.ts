@@ -1,8 +1,8 @@
 // A copy button on each code box in the page. The boxes' markup is the book's (it is sanitised,
 // cached and counted as the file's HTML), so the buttons go in when a box comes into the page;
 // they are no part of the book's text (text-rules.ts) and are not printed.
+import { CODE_COPY_CLASS } from "../find/text-rules";
 
-export const COPY_BUTTON = "qm-code-copy";
 const LABEL = "コピー";
 const DONE_LABEL = "コピーしました";
 const FAILED_LABEL = "コピーできません";
@@ -12,7 +12,7 @@ const TOLD_MS = 1500;
 function makeButton(document: Document): HTMLButtonElement {
   const button = document.createElement("button");
   button.type = "button";
-  button.className = COPY_BUTTON;
+  button.className = CODE_COPY_CLASS;
   button.setAttribute("data-no-print", "");
   button.title = "コードをコピー";
   button.textContent = LABEL;
@@ -22,13 +22,13 @@ function makeButton(document: Document): HTMLButtonElement {
 /** Puts a copy button into each code box under `root` that has none yet. */
 export function addCopyButtons(root: ParentNode): void {
   for (const box of root.querySelectorAll(".qm-code-wrap")) {
-    if (box.firstElementChild?.classList.contains(COPY_BUTTON)) continue;
+    if (box.firstElementChild?.classList.contains(CODE_COPY_CLASS)) continue;
     box.prepend(makeButton(box.ownerDocument));
   }
 }
 
 /** The code of the box whose copy button is `button`, exactly as written; null when there is none. */
-export function codeOfButton(button: Element): string | null {
+function codeOfButton(button: Element): string | null {
   const code = button.closest(".qm-code-wrap")?.querySelector("pre code, pre");
   return code ? (code.textContent ?? "") : null;
 }
@@ -43,7 +43,8 @@ export function followCodeBoxes(
 ): () => void {
   const timers = new Map<Element, ReturnType<typeof setTimeout>>();
   const onClick = (event: MouseEvent): void => {
-    const button = event.target instanceof Element ? event.target.closest(`.${COPY_BUTTON}`) : null;
+    const button =
+      event.target instanceof Element ? event.target.closest(`.${CODE_COPY_CLASS}`) : null;
     const code = button ? codeOfButton(button) : null;
     if (!button || code === null) return;
     const copied = write(code);
@@ -68,7 +69,7 @@ export function followCodeBoxes(
           const changed = new Set<Element>();
           for (const record of records) {
             for (const node of record.addedNodes) {
-              if (node.nodeType === 1 && !(node as Element).classList.contains(COPY_BUTTON))
+              if (node.nodeType === 1 && !(node as Element).classList.contains(CODE_COPY_CLASS))
                 changed.add(record.target as Element);
             }
           }

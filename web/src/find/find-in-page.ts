@@ -6,6 +6,7 @@
 import { EMPTY_MARK } from "../view/book-sections";
 import type { FindPage, MatchRef } from "./find-session";
 import { SectionTexts } from "./section-text";
+import { CODE_COPY_CLASS } from "./text-rules";
 
 /** Finds what is to be shown in a filled section: a match's range, say. */
 export type Locate = (section: HTMLElement) => Range | Element | null;
@@ -22,8 +23,8 @@ export interface BookView {
 }
 
 /** The names the stylesheet paints the matches and the current match by. */
-export const MATCH_HIGHLIGHT = "qm-find";
-export const CURRENT_HIGHLIGHT = "qm-find-current";
+const MATCH_HIGHLIGHT = "qm-find";
+const CURRENT_HIGHLIGHT = "qm-find-current";
 
 /** Sections within this much of the view (a share of its height) have their matches marked. */
 const MARK_REACH = 1;
@@ -43,7 +44,7 @@ function onlyButtons(record: MutationRecord): boolean {
   return (
     record.removedNodes.length === 0 &&
     Array.from(record.addedNodes).every(
-      (node) => node.nodeType === 1 && (node as Element).classList.contains("qm-code-copy"),
+      (node) => node.nodeType === 1 && (node as Element).classList.contains(CODE_COPY_CLASS),
     )
   );
 }

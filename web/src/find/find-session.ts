@@ -31,7 +31,7 @@ export interface FindPage {
 }
 
 /** Counting starts once typing has paused this long. */
-export const TYPING_PAUSE_MS = 60;
+const TYPING_PAUSE_MS = 60;
 
 export class FindSession {
   private query = "";

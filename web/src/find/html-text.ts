@@ -41,7 +41,7 @@ const ENTITY = /&(#[xX][0-9a-fA-F]+|#[0-9]+|[a-zA-Z][a-zA-Z0-9]*);/g;
 const UNCOMMON_REFERENCE = /&(?!(?:amp|lt|gt|quot|nbsp|#39);)/;
 
 /** Text with its character references decoded. */
-export function decodeEntities(text: string): string {
+function decodeEntities(text: string): string {
   if (!text.includes("&")) return text;
   if (!UNCOMMON_REFERENCE.test(text)) {
     // "&amp;" last: what it leaves ("&lt;" written out, say) is text.
@@ -80,7 +80,7 @@ const APART = new RegExp(
   "gi",
 );
 /** A line break element. */
-const LINE_BREAK = /<br(?=[\s/>])[^>]*>/gi;
+const BR_TAG = /<br(?=[\s/>])[^>]*>/gi;
 /** A start tag after which the parser drops a line feed, with that line feed. */
 const DROPS_LINE_FEED = /<(?:pre|listing)(?=[\s>])[^>]*>\n/gi;
 /** Any other tag (its quoted attribute values may hold ">"), or a declaration. */
@@ -107,7 +107,7 @@ const TEXT_TAGS = /<(?:br|pre|listing)/i;
 /** The text of markup with nothing to read apart in it. */
 function plainText(html: string): string {
   const marked = TEXT_TAGS.test(html)
-    ? html.replace(LINE_BREAK, "\n").replace(DROPS_LINE_FEED, "")
+    ? html.replace(BR_TAG, "\n").replace(DROPS_LINE_FEED, "")
     : html;
   return decodeEntities(marked.replace(TAG, ""));
 }

@@ -2,7 +2,7 @@
 import { yieldTask } from "../render/yield-task";
 
 /** A slice ends once it has taken this long (the window's frames wait no longer than that). */
-export const SLICE_MS = 20;
+const SLICE_MS = 20;
 
 /**
  * Calls `step` until it returns true (done), in slices of about `sliceMs`, giving the thread back

@@ -2,8 +2,11 @@
 // the file's HTML for the whole book and from the page for the files in it; both follow these
 // rules, so that the n-th match of a file is the n-th match in its section.
 
+/** The copy button the view puts in each code box. */
+export const CODE_COPY_CLASS = "qm-code-copy";
+
 /** Elements of ours whose text is no part of the book: heading marks, language labels, buttons. */
-export const SKIPPED_CLASSES: readonly string[] = ["qm-anchor", "qm-code-lang", "qm-code-copy"];
+export const SKIPPED_CLASSES: readonly string[] = ["qm-anchor", "qm-code-lang", CODE_COPY_CLASS];
 
 /** Elements whose contents nobody reads as text (and that the parser reads as plain text). */
 export const RAW_TEXT_TAGS: ReadonlySet<string> = new Set([
@@ -20,25 +23,6 @@ export const RAW_TEXT_TAGS: ReadonlySet<string> = new Set([
 
 /** Elements whose contents are skipped (the raw text ones and a template's inert markup). */
 export const SKIPPED_TAGS: ReadonlySet<string> = new Set([...RAW_TEXT_TAGS, "template"]);
-
-/** Elements without contents or end tag. */
-export const VOID_TAGS: ReadonlySet<string> = new Set([
-  "area",
-  "base",
-  "br",
-  "col",
-  "embed",
-  "hr",
-  "img",
-  "input",
-  "keygen",
-  "link",
-  "meta",
-  "param",
-  "source",
-  "track",
-  "wbr",
-]);
 
 /** A line break element reads as a line feed. */
 export const LINE_BREAK = "\n";

@@ -18,6 +18,7 @@ describe("FindBar", () => {
   it("opens keeping the text in place, counts as the reader types, steps with Enter into a far file, and closes with Escape", async () => {
     const book = document.createElement("div");
     book.className = "qm-book";
+    book.tabIndex = 0;
     book.innerHTML = `<article class="qm-book-inner"><section class="qm-file">${files[0]?.html}</section><section class="qm-file" data-qm-empty></section></article>`;
     // The bar, while open, sits above the book and moves its top edge down.
     const top = () => (document.querySelector(".qm-find") ? 40 : 0);
