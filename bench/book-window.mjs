@@ -268,7 +268,8 @@ const READ = `
 // Find over the whole book, with real keys: Ctrl+F and a word typed at once at a quick typist's
 // pace (the files' texts are made meanwhile), a second word once the first is counted, then Enter
 // to the next match. For each: the time from the last key (as the page got it) to the count
-// shown, and the longest main-thread stall from the first key (Ctrl+F) until then.
+// shown, and the longest main-thread stall from the first key (Ctrl+F) until then, and until a
+// second after it (the view goes to the match once the count is shown).
 const FIND_WATCH = `
   const find = (window.__bench.find = { keys: [], shown: [], last: "" });
   document.addEventListener("keydown", () => find.keys.push(performance.now()), true);
@@ -321,6 +322,11 @@ async function findTiming(driver, windowId) {
       `the count (${name})`,
       () => driver.script(FIND_RESULT),
       60000,
+    );
+    // The view goes to the match after the count is shown (filling its file, say), and settles.
+    await sleep(1000);
+    runs[name].stallWithMove = await driver.script(
+      "return window.__bench.gap;",
     );
   }
   keys("Escape");

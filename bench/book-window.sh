@@ -111,7 +111,9 @@ for (const row of rows.filter((r) => r.scroll)) {
 }
 for (const row of rows.filter((r) => r.find)) {
   const runs = Object.entries(row.find).map(
-    ([name, run]) => `${name} ${run.count}: ${ms(run.afterLastKey)} ms after the last key, longest stall ${ms(run.stall)} ms`,
+    ([name, run]) =>
+      `${name} ${run.count}: ${ms(run.afterLastKey)} ms after the last key, longest stall ${ms(run.stall)} ms ` +
+      `(${ms(run.stallWithMove)} ms with the move to the match)`,
   );
   console.log(`${row.label}, round ${row.round}: find (Ctrl+F, words typed with real keys): ${runs.join("; ")}`);
 }
