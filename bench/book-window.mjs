@@ -265,6 +265,74 @@ const READ = `
     done({ frames: jumps, diagrams, spy, readingStall, font, fontElements, fills, drawings });
   })();`;
 
+// Find over the whole book, with real keys: Ctrl+F and a word typed at once at a quick typist's
+// pace (the files' texts are made meanwhile), a second word once the first is counted, then Enter
+// to the next match. For each: the time from the last key (as the page got it) to the count
+// shown, and the longest main-thread stall from the first key (Ctrl+F) until then, and until a
+// second after it (the view goes to the match once the count is shown).
+const FIND_WATCH = `
+  const find = (window.__bench.find = { keys: [], shown: [], last: "" });
+  document.addEventListener("keydown", () => find.keys.push(performance.now()), true);
+  new MutationObserver(() => {
+    const text = document.querySelector(".qm-find-count")?.textContent ?? "";
+    if (text !== "" && text !== find.last) find.shown.push([performance.now(), text]);
+    find.last = text;
+  }).observe(document.body, { subtree: true, childList: true, characterData: true });`;
+
+const FIND_RESET = `
+  const find = window.__bench.find;
+  find.keys = [];
+  find.shown = [];
+  window.__bench.gap = 0;`;
+
+// The count shown after the last key, with the time from that key and the longest stall.
+const FIND_RESULT = `
+  const find = window.__bench.find;
+  const last = find.keys.at(-1);
+  const shown = find.shown.find(([time]) => time > last);
+  return shown ? { count: shown[1], afterLastKey: shown[0] - last, stall: window.__bench.gap } : null;`;
+
+async function findTiming(driver, windowId) {
+  // Keys go to the active window through the display server, as a reader's do.
+  execFileSync("xdotool", ["windowactivate", "--sync", windowId]);
+  const keys = (...args) =>
+    execFileSync("xdotool", ["key", "--clearmodifiers", ...args]);
+  const type = (text) =>
+    execFileSync("xdotool", ["type", "--delay", "90", text]);
+  await driver.script(FIND_WATCH);
+  const opened = () =>
+    waitFor("the find bar", () =>
+      driver.script(
+        `return document.activeElement?.classList.contains("qm-find-input");`,
+      ),
+    );
+  const runs = {};
+  for (const [name, act] of [
+    // The word is typed as soon as the bar has the keyboard: its stalls count from Ctrl+F on.
+    [
+      "first word",
+      async () => (keys("ctrl+f"), await opened(), type("request")),
+    ],
+    ["second word", () => (keys("ctrl+a"), type("folder"))],
+    ["next match", () => keys("Return")],
+  ]) {
+    await driver.script(FIND_RESET);
+    await act();
+    runs[name] = await waitFor(
+      `the count (${name})`,
+      () => driver.script(FIND_RESULT),
+      60000,
+    );
+    // The view goes to the match after the count is shown (filling its file, say), and settles.
+    await sleep(1000);
+    runs[name].stallWithMove = await driver.script(
+      "return window.__bench.gap;",
+    );
+  }
+  keys("Escape");
+  return runs;
+}
+
 const WINDOW_TITLE = "Quillmere — MD Viewer";
 const median = (list) => [...list].sort((a, b) => a - b)[list.length >> 1];
 
@@ -413,7 +481,10 @@ async function main() {
       result.clicks = await clicker.latencies(driver, opened, painted);
       result.pssMiB = pssMiB(web);
       result.peakRssMiB = peakRssMiB(web);
-      if (kind === "reload") result.scroll = await driver.asyncScript(READ);
+      if (kind === "reload") {
+        result.scroll = await driver.asyncScript(READ);
+        result.find = await findTiming(driver, clicker.id);
+      }
       console.log(JSON.stringify({ label, kind, files: fileCount, ...result }));
     }
     await driver.call("DELETE", `/session/${driver.session}`).catch(() => {});

@@ -7,7 +7,8 @@
 # the longest gap between progress updates, the longest
 # stall in the two seconds after the book is shown (files near the view still going in), the
 # scroll-spy update cost, the time to draw the diagrams near the view, stalls while reading,
-# the cost of a font change and the web process's memory (PSS, and its peak resident size).
+# the cost of a font change, find over the whole book (time from the last key to the count, and
+# the longest stall) and the web process's memory (PSS, and its peak resident size).
 #
 # The books take turns for the given number of rounds (each a fresh window); every run is printed,
 # then the median of each figure over the rounds: on a shared machine a single run can be a third
@@ -107,5 +108,13 @@ for (const row of rows.filter((r) => r.scroll)) {
       `diagrams drawn: ${drawings.length}, max ${ms(max(drawings))} ms, total ${ms(sum(drawings))} ms); ` +
       `font change after a rest ${font.map(ms).join(" / ")} ms (${fontElements ?? "-"} elements in the book)`,
   );
+}
+for (const row of rows.filter((r) => r.find)) {
+  const runs = Object.entries(row.find).map(
+    ([name, run]) =>
+      `${name} ${run.count}: ${ms(run.afterLastKey)} ms after the last key, longest stall ${ms(run.stall)} ms ` +
+      `(${ms(run.stallWithMove)} ms with the move to the match)`,
+  );
+  console.log(`${row.label}, round ${row.round}: find (Ctrl+F, words typed with real keys): ${runs.join("; ")}`);
 }
 JS

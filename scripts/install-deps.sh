@@ -10,7 +10,7 @@ packages=(
     fonts-noto-cjk
 )
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(xvfb xauth dbus dbus-x11 openbox xdotool webkit2gtk-driver)
+    packages+=(xvfb xauth dbus dbus-x11 openbox xdotool xclip webkit2gtk-driver)
 fi
 
 missing=()

@@ -35,6 +35,7 @@ MenuBar build_app_menu() {
     const CommandItem print{"menu:print", "印刷…", "CmdOrCtrl+P"};
     const CommandItem manual{"menu:manual", "取扱説明書を開く", ""};
     const CommandItem check_update{"menu:check-update", "更新を確認…", ""};
+    const CommandItem find{"menu:find", "検索…", "CmdOrCtrl+F"};
 
     Submenu file_menu{"ファイル",
                       {
@@ -58,6 +59,8 @@ MenuBar build_app_menu() {
                           predefined(StandardItem::Copy),
                           predefined(StandardItem::Paste),
                           predefined(StandardItem::SelectAll),
+                          Separator{},
+                          find,
                       }};
 
     Submenu view_menu{"表示", {predefined(StandardItem::ToggleFullScreen)}};

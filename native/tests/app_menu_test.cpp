@@ -71,15 +71,22 @@ TEST(AppMenu, PredefinedItemsStandWhereTheyBelong) {
                   std_item(StandardItem::Services), "-", std_item(StandardItem::Hide),
                   std_item(StandardItem::HideOthers), std_item(StandardItem::ShowAll), "-",
                   std_item(StandardItem::Quit)}));
-    EXPECT_EQ(describe(bar.menus[2]),
-              (std::vector<std::string>{std_item(StandardItem::Undo), std_item(StandardItem::Redo),
-                                        "-", std_item(StandardItem::Cut),
-                                        std_item(StandardItem::Copy), std_item(StandardItem::Paste),
-                                        std_item(StandardItem::SelectAll)}));
     EXPECT_EQ(describe(bar.menus[3]),
               (std::vector<std::string>{std_item(StandardItem::ToggleFullScreen)}));
     EXPECT_EQ(describe(bar.menus[4]), (std::vector<std::string>{std_item(StandardItem::Minimize),
                                                                 std_item(StandardItem::Maximize)}));
+}
+
+TEST(AppMenu, EditMenuEndsWithFindAfterASeparator) {
+    const MenuBar bar = build_app_menu();
+    EXPECT_EQ(
+        describe(bar.menus[2]),
+        (std::vector<std::string>{std_item(StandardItem::Undo), std_item(StandardItem::Redo), "-",
+                                  std_item(StandardItem::Cut), std_item(StandardItem::Copy),
+                                  std_item(StandardItem::Paste), std_item(StandardItem::SelectAll),
+                                  "-", "menu:find 検索… CmdOrCtrl+F"}));
+    const auto& find = std::get<CommandItem>(bar.menus[2].entries.back());
+    EXPECT_TRUE(is_valid_event_name(find.id));
 }
 
 }  // namespace

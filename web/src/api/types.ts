@@ -30,7 +30,12 @@ export interface ExportPdfResult {
 
 /** Names of the events the native menu sends to the page. */
 export type MenuEventName =
-  "menu:open-folder" | "menu:reload" | "menu:print" | "menu:manual" | "menu:check-update";
+  | "menu:open-folder"
+  | "menu:reload"
+  | "menu:print"
+  | "menu:manual"
+  | "menu:check-update"
+  | "menu:find";
 
 /** The page-side native API, installed as `window.api`. */
 export interface NativeApi {

@@ -14,6 +14,8 @@ export interface StartupDeps {
   applyTheme: () => void;
   /** Starts the update check; `explicit` reports every outcome, silent only a newer version. */
   checkForUpdate: (explicit: boolean) => void;
+  /** Opens the find bar (or gives it the keyboard). */
+  openFind: () => void;
   /** Starts laying the page's text styles out of sight, in the fonts the settings chose. */
   warmUp: () => void;
 }
@@ -35,6 +37,7 @@ export function startUp(deps: StartupDeps): Startup {
     ["menu:print", () => deps.flows.printBook()],
     ["menu:manual", () => void deps.flows.openManual()],
     ["menu:check-update", () => deps.checkForUpdate(true)],
+    ["menu:find", () => deps.openFind()],
   ];
 
   async function run(): Promise<void> {

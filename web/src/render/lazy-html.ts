@@ -17,6 +17,20 @@ export interface HtmlDraft {
   clean(part: string): string;
   /** Called once, when every part has been sanitised. */
   finished?(): void;
+  /**
+   * The markup of the code box whose stand-in in `text` carries `id` (its data-qm-box value), as
+   * far as it is made (its code at least), or null when `id` is no box of this draft: for reading
+   * the draft's text without sanitising it.
+   */
+  box?(id: string): string | null;
+}
+
+/** A file's markup as far as it is known without sanitising more (see `LazyHtml.known`). */
+export interface KnownHtml {
+  text: string;
+  sanitised: boolean;
+  /** Before sanitising: the markup of the code boxes that `text` holds stand-ins for. */
+  box?: (id: string) => string | null;
 }
 
 /** A file's sanitised HTML as a row of parts that join to the whole. */
@@ -101,10 +115,11 @@ export class LazyHtml implements HtmlParts {
    * else the head and the draft, which may still hold what the sanitiser removes and writes some
    * things differently.
    */
-  get known(): { text: string; sanitised: boolean } {
-    return this.text !== undefined
-      ? { text: this.text, sanitised: true }
-      : { text: this.head + (this.draft?.text ?? ""), sanitised: false };
+  get known(): KnownHtml {
+    if (this.text !== undefined) return { text: this.text, sanitised: true };
+    const draft = this.draft as HtmlDraft;
+    const box = draft.box?.bind(draft);
+    return { text: this.head + draft.text, sanitised: false, ...(box ? { box } : {}) };
   }
 
   /** Whether the finished text starts with `prefix`, without sanitising anything. */
@@ -139,7 +154,7 @@ export function htmlSize(file: { html: string }): number {
 }
 
 /** `file.html` as far as it is known without sanitising it (see `LazyHtml.known`). */
-export function knownHtml(file: { html: string }): { text: string; sanitised: boolean } {
+export function knownHtml(file: { html: string }): KnownHtml {
   return lazyOf(file)?.known ?? { text: file.html, sanitised: true };
 }
 

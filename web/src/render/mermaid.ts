@@ -126,6 +126,8 @@ async function drawBlock(
     replacement = document.createElement("pre");
     replacement.className = "qm-mermaid-error";
     replacement.setAttribute("data-qm-rendered", "1");
+    // Find and copy read a diagram as its source, whether it was drawn or not.
+    replacement.setAttribute("data-source", source);
     replacement.textContent = `Mermaid render error: ${errorText(error)}\n\n${source}`;
   }
   return replacement;

@@ -15,6 +15,7 @@ import {
   type PendingBoxes,
   sanitiseWithBoxes,
 } from "./code-boxes";
+import { escapeHtml } from "./escape";
 import { highlightCode } from "./highlight";
 import { type ParsedFile, parseFile } from "./parse-file";
 import {
@@ -172,6 +173,16 @@ function finishFile(parsed: ParsedFile): RenderedParts {
         const clean = sanitiseWithBoxes(part, boxes, sanitizeHtml);
         measureStage("sanitize", performance.now() - started);
         return clean;
+      },
+      box: (id) => {
+        const prefix = `${code.nonce}-`;
+        if (!id.startsWith(prefix)) return null;
+        const index = Number(id.slice(prefix.length));
+        const made = (boxes ?? parsed.boxes ?? later?.boxes)?.raw[index];
+        if (made !== undefined) return made;
+        // Not highlighted yet: its code is all the text it will hold.
+        const source = code.sources[index];
+        return source === undefined ? null : `<pre><code>${escapeHtml(source.code)}</code></pre>`;
       },
       finished: () => {
         // Nothing else asks for them once the HTML is made.

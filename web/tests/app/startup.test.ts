@@ -13,6 +13,7 @@ const menuEvents = [
   "menu:print",
   "menu:manual",
   "menu:check-update",
+  "menu:find",
 ];
 
 let shell: FakeTransport;
@@ -51,6 +52,7 @@ function start(stored: unknown, failure?: string) {
     },
     applyTheme: () => log.push(`theme ${store.settings.darkMode ? "dark" : "light"}`),
     checkForUpdate: (explicit) => log.push(explicit ? "update explicit" : "update silent"),
+    openFind: () => log.push("openFind"),
     warmUp: () => log.push("warm up"),
   };
   return startUp(deps);
@@ -102,6 +104,7 @@ describe("start-up", () => {
       "printBook",
       "openManual",
       "update explicit",
+      "openFind",
     ]);
   });
 

@@ -136,9 +136,14 @@ describe("renderMermaidBlocks", () => {
     const container = book(block("bad &lt;diagram&gt;") + block("") + block("pie"));
     await m.renderMermaidBlocks(container);
     const errors = Array.from(container.querySelectorAll("pre.qm-mermaid-error"));
-    expect(errors.map((e) => [e.textContent, e.getAttribute("data-qm-rendered")])).toEqual([
-      ["Mermaid render error: Parse error on line 1\n\nbad <diagram>", "1"],
-      ["Mermaid render error: No diagram type detected matching given configuration\n\n", "1"],
+    const read = (e: Element) => [
+      e.textContent,
+      e.getAttribute("data-qm-rendered"),
+      e.getAttribute("data-source"),
+    ];
+    expect(errors.map(read)).toEqual([
+      ["Mermaid render error: Parse error on line 1\n\nbad <diagram>", "1", "bad <diagram>"],
+      ["Mermaid render error: No diagram type detected matching given configuration\n\n", "1", ""],
     ]);
     // The attempts that failed still used up their numbers.
     expect(ids(container)).toEqual(["qm-mmd-3"]);
