@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { FakeTransport } from "../../src/api/fake-transport";
 import MdBook from "../../src/components/MdBook.vue";
 import { renderMermaidBlocks, rerenderMermaidBlocks } from "../../src/render/mermaid";
+import { drawPaperDiagrams } from "../../src/render/paper-diagrams";
 import { renderFile } from "../../src/render/render-files";
 import { uiStore } from "../../src/store";
 import { installFakeShell } from "./fake-shell";
@@ -13,6 +14,7 @@ vi.mock("../../src/render/mermaid", () => ({
   renderMermaidBlocks: vi.fn(async () => {}),
   rerenderMermaidBlocks: vi.fn(async () => {}),
 }));
+vi.mock("../../src/render/paper-diagrams", () => ({ drawPaperDiagrams: vi.fn(async () => {}) }));
 
 const files = [
   {
@@ -81,6 +83,7 @@ beforeEach(() => {
   };
   vi.mocked(renderMermaidBlocks).mockClear();
   vi.mocked(rerenderMermaidBlocks).mockClear();
+  vi.mocked(drawPaperDiagrams).mockClear();
 });
 
 afterEach(() => {
@@ -195,7 +198,7 @@ describe("MdBook", () => {
     );
   });
 
-  it("draws the diagrams for printing in one pass over the whole book", async () => {
+  it("prints the diagrams from drawings for paper made in one pass, none drawn for the screen", async () => {
     // Files go in only when near the view, and nothing is ever near it here.
     vi.stubGlobal(
       "IntersectionObserver",
@@ -216,9 +219,11 @@ describe("MdBook", () => {
     const container = w.find(".qm-book").element as HTMLElement;
     await flushPromises();
     vi.mocked(renderMermaidBlocks).mockClear();
-    await w.vm.prepareForPrint();
-    expect(container.querySelectorAll("pre.mermaid")).toHaveLength(2);
-    expect(vi.mocked(renderMermaidBlocks).mock.calls).toEqual([[container, { isDark: true }]]);
+    const printed = await w.vm.prepareForPrint();
+    expect(container.querySelectorAll("[data-qm-paper] pre.mermaid")).toHaveLength(2);
+    expect(vi.mocked(renderMermaidBlocks)).not.toHaveBeenCalled();
+    expect(vi.mocked(drawPaperDiagrams).mock.calls).toEqual([[container, { isDark: true }]]);
+    printed();
   });
 
   it("redraws the diagrams on a theme switch and leaves the article alone otherwise", async () => {
