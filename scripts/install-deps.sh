@@ -10,7 +10,8 @@ packages=(
     fonts-noto-cjk
 )
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(xvfb xauth dbus dbus-x11 openbox xdotool webkit2gtk-driver)
+    # poppler-utils: the print test reads the printed PDF back.
+    packages+=(xvfb xauth dbus dbus-x11 openbox xdotool webkit2gtk-driver poppler-utils)
 fi
 
 missing=()
