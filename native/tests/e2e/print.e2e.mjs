@@ -4,7 +4,8 @@
 // Wide things do not shrink the book (body text keeps its size; a 24-column table, a
 // 300-character code line and a long URL-like word fit the A4 page and its margins, wrapped, not
 // cut), every file starts on a new page, text is dark on white and the diagrams are drawn in the
-// light palette. After printing, the reader's next click lets the far files leave the page.
+// light palette. After printing, a link into a file put in for paper only lands on its heading,
+// and the far files leave the page again.
 //
 //   node print.e2e.mjs <path to the quillmere executable>
 
@@ -46,7 +47,8 @@ const longWord = `https://example.com/${"segmentwithoutanybreak".repeat(10)}/TAI
 const files = {};
 for (let n = 1; n <= FILES; n += 1) {
   let text = `# Kapitel${String(n).padStart(2, "0")}\n\n`;
-  if (n === 1) text += `Measureword ${paragraph}${diagram("Alpha", "Beta")}`;
+  if (n === 1)
+    text += `Measureword ${paragraph}${diagram("Alpha", "Beta")}[far](10.md#section-7)\n\n`;
   if (n === WIDE_FILE) {
     text += `${table}\`\`\`js\n${codeLine}\n\`\`\`\n\nA word: ${longWord}\n\n`;
     text += diagram("Gamma", "Delta");
@@ -304,8 +306,21 @@ async function main() {
     `text dark on white paper; diagrams light on paper, still ${screen.fill} on the dark screen`,
   );
 
-  // The reader's next click in the book lets the far files leave the page again.
-  await viewer.click(".qm-file:not([data-qm-paper]) p");
+  // A link to a heading of the last file (put in for paper only) lands there; the reader's next
+  // click in the book then lets the far files leave the page again.
+  await driver.script(
+    `document.querySelector('a[href="10.md#section-7"]').click();`,
+  );
+  const offset = await waitFor(
+    "the link to land on the heading",
+    () =>
+      driver.script(`const target = document.getElementById("10--section-7");
+        const top = target?.getBoundingClientRect().top;
+        const offset = top - document.querySelector(".qm-book").getBoundingClientRect().top;
+        return Math.abs(offset - 70) <= 30 ? offset : null;`),
+    15000,
+  );
+  await viewer.click('[id="10--section-7"] + p');
   await waitFor(
     "the far files to leave the page",
     () =>
@@ -314,7 +329,7 @@ async function main() {
     30000,
   );
   console.log(
-    "after the next click only the files near the view stay in the page",
+    `a link then landed ${Math.round(offset)} px below the top on a heading of a file put in for paper; only the files near the view stay in the page`,
   );
 }
 
