@@ -222,9 +222,9 @@ export class BookSections {
       () => {
         // Stopped meanwhile: another book is being shown.
         if (this.observers.length === 0) return false;
-        // A few files a step: each step lays the page out once (that is cheap for files on paper).
+        // Small files go in a few a step (each step lays the page out once), a large one a piece.
         const group: number[] = [];
-        for (let size = 0; next < all.length && size < PIECE_CHARS * 2; next += 1) {
+        for (let size = 0; next < all.length && size < PIECE_CHARS; next += 1) {
           if (this.isFilled(next)) continue;
           const section = this.sections[next] as HTMLElement;
           if (section.hasAttribute(EMPTY_MARK) && !this.near.has(next)) paper.setAside(section);
@@ -237,9 +237,9 @@ export class BookSections {
         next = Math.min(next, ...group.filter((index) => !this.isFilled(index)));
         return true;
       },
-      // A slice and the frame after it stay well under a fifth of a second.
+      // A slice, its last step and the frame after it stay well under a fifth of a second.
       {
-        budgetMs: 100,
+        budgetMs: 80,
         nextFrame: options.nextFrame ?? afterNextFrame,
         sliced: report,
       },
