@@ -10,6 +10,7 @@
 
 import { execFileSync, spawn } from "node:child_process";
 import {
+  existsSync,
   mkdirSync,
   mkdtempSync,
   readdirSync,
@@ -34,6 +35,7 @@ const fileCount = readdirSync(book).filter((name) =>
 ).length;
 
 const work = mkdtempSync(join(tmpdir(), "quillmere-bench-"));
+const printed = join(work, "book.pdf");
 const configHome = join(work, "config");
 mkdirSync(join(configHome, "com.bramblecote.quillmere"), { recursive: true });
 writeFileSync(
@@ -91,6 +93,16 @@ function procMiB(pids, file, pattern) {
     }
   }
   return kib / 1024;
+}
+
+// The number of pages of a PDF file (pdfinfo, where installed).
+function pdfPages(file) {
+  try {
+    const info = execFileSync("pdfinfo", [file], { encoding: "utf8" });
+    return Number(/^Pages:\s+(\d+)/m.exec(info)?.[1]);
+  } catch {
+    return undefined;
+  }
 }
 
 const pssMiB = (pids) => procMiB(pids, "smaps_rollup", /^Pss:\s+(\d+)/m);
@@ -333,6 +345,40 @@ async function findTiming(driver, windowId) {
   return runs;
 }
 
+// Prints the book the way Ctrl+P does (its "menu:print" event) once the reader has rested: the
+// time to the page's print call, the longest main-thread stall until then (a 10 ms timer's
+// longest gap, the task that makes the call included) and the progress line's texts meanwhile.
+// The call goes on to the window's print to a file (QUILLMERE_PRINT_TO), timed by the caller.
+const PRINT = `
+  const done = arguments[0];
+  const book = document.querySelector(".qm-book");
+  const progress = [];
+  const seen = new MutationObserver(() => {
+    const line = document.querySelector(".qm-progress");
+    if (line && line.textContent !== progress.at(-1)) progress.push(line.textContent);
+  });
+  seen.observe(document.body, { subtree: true, childList: true, characterData: true });
+  let last = performance.now();
+  let stall = 0;
+  const timer = setInterval(() => {
+    const now = performance.now();
+    stall = Math.max(stall, now - last - 10);
+    last = now;
+  }, 10);
+  const print = window.print;
+  const started = performance.now();
+  window.print = () => {
+    const called = performance.now();
+    stall = Math.max(stall, called - last - 10);
+    clearInterval(timer);
+    seen.disconnect();
+    window.print = print;
+    const elements = book.querySelectorAll("*").length;
+    print();
+    done({ toPrint: called - started, stall, progress, elements });
+  };
+  window.__qmDispatch("menu:print", "null");`;
+
 const WINDOW_TITLE = "Quillmere — MD Viewer";
 const median = (list) => [...list].sort((a, b) => a - b)[list.length >> 1];
 
@@ -424,6 +470,7 @@ async function main() {
     env: {
       ...process.env,
       QUILLMERE_AUTOMATION: "1",
+      QUILLMERE_PRINT_TO: printed,
       XDG_CONFIG_HOME: configHome,
       NO_AT_BRIDGE: "1",
     },
@@ -484,6 +531,13 @@ async function main() {
       if (kind === "reload") {
         result.scroll = await driver.asyncScript(READ);
         result.find = await findTiming(driver, clicker.id);
+        await sleep(2000);
+        result.print = await driver.asyncScript(PRINT);
+        // The window lays the book out for paper and writes it after the call.
+        const called = Date.now();
+        await waitFor("the printed book", () => existsSync(printed), 600000);
+        result.print.written = Date.now() - called;
+        result.print.pages = pdfPages(printed);
       }
       console.log(JSON.stringify({ label, kind, files: fileCount, ...result }));
     }

@@ -8,7 +8,9 @@
 # stall in the two seconds after the book is shown (files near the view still going in), the
 # scroll-spy update cost, the time to draw the diagrams near the view, stalls while reading,
 # the cost of a font change, find over the whole book (time from the last key to the count, and
-# the longest stall) and the web process's memory (PSS, and its peak resident size).
+# the longest stall), the web process's memory (PSS, and its peak resident size), and printing
+# the reloaded book: the time from the print event to the print call, the longest stall
+# meanwhile, and the time the window then takes to write the book as a PDF.
 #
 # The books take turns for the given number of rounds (each a fresh window); every run is printed,
 # then the median of each figure over the rounds: on a shared machine a single run can be a third
@@ -95,6 +97,14 @@ if (rounds > 1) {
     }
   }
   console.log("");
+}
+for (const row of rows.filter((r) => r.print)) {
+  const { toPrint, stall, progress, written, pages, elements } = row.print;
+  console.log(
+    `${row.label}, round ${row.round}: print event to the print call ${ms(toPrint)} ms, longest stall meanwhile ${ms(stall)} ms ` +
+      `(${progress.length} progress steps shown); the window then wrote ${pages ?? "-"} pages as a PDF in ${ms(written)} ms ` +
+      `(${elements} elements in the book)`,
+  );
 }
 for (const row of rows.filter((r) => r.scroll)) {
   const { spy, frames, diagrams, readingStall, font, fontElements, fills, drawings } = row.scroll;

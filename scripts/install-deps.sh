@@ -10,7 +10,8 @@ packages=(
     fonts-noto-cjk
 )
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(xvfb xauth dbus dbus-x11 openbox xdotool xclip webkit2gtk-driver)
+    # xclip: the copy test reads the clipboard; poppler-utils: the print test reads the PDF back.
+    packages+=(xvfb xauth dbus dbus-x11 openbox xdotool xclip webkit2gtk-driver poppler-utils)
 fi
 
 missing=()

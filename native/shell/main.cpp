@@ -31,6 +31,10 @@ qm::PlatformOptions platform_options() {
     // WebDriver may drive the window only when the test environment asks for it.
     if (env_is("QUILLMERE_AUTOMATION", "1")) {
         options.automation = qm::Automation::Allowed;
+        // A driven window prints without a dialog when told where to.
+        if (const char* file = std::getenv("QUILLMERE_PRINT_TO"); file && *file) {
+            options.print_to = file;
+        }
     }
     if (const char* probe = std::getenv("QUILLMERE_STARTUP_PROBE"); probe && *probe) {
         options.startup_probe = probe;

@@ -52,6 +52,9 @@ struct PlatformOptions {
     // A script file evaluated in the page after it loaded, again every few milliseconds until it
     // returns a non-empty string, which is then printed on standard output (start-up benchmark).
     std::filesystem::path startup_probe;
+    // Tests only: window.print() writes the page as a PDF to this file instead of asking for a
+    // printer (empty: the print dialog).
+    std::filesystem::path print_to;
 };
 
 // A file answered to the web view.

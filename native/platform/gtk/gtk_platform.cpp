@@ -120,6 +120,7 @@ void GtkPlatform::create_web_view() {
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(m_view, "create", G_CALLBACK(on_create), this);
     g_signal_connect(m_view, "close", G_CALLBACK(on_view_close), this);
+    handle_printing(m_view, m_content.get(), *this);
 }
 
 void GtkPlatform::open_window(const WindowSpec& window_spec) {

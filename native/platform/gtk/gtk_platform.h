@@ -63,6 +63,9 @@ void register_page_scheme(WebKitWebContext* context, const std::string& scheme,
 // Hands page messages posted to `window.webkit.messageHandlers.qm` to the client.
 void register_page_bridge(WebKitUserContentManager* content, GtkPlatform& platform);
 
+// Answers window.print(): the print dialog on the book's paper, or (tests, `print_to`) a PDF file.
+void handle_printing(WebKitWebView* view, WebKitUserContentManager* content, GtkPlatform& platform);
+
 // Lets a WebDriver session drive the window's web view.
 void allow_automation(WebKitWebContext* context, GtkPlatform& platform);
 

@@ -123,8 +123,10 @@ async function main() {
       window.__printed = {
         empty: document.querySelectorAll(".qm-file[data-qm-empty]").length,
         aside: document.querySelectorAll("[data-qm-far]").length,
-        pending: document.querySelectorAll("pre.mermaid").length,
-        drawn: document.querySelectorAll(".qm-mermaid-wrap svg").length,
+        diagrams: document.querySelectorAll("pre.mermaid, .qm-mermaid-wrap").length,
+        // Each prints from a drawing of its own for paper.
+        paper: Array.from(document.querySelectorAll(".qm-mermaid-paper"))
+          .filter((drawing) => drawing.shadowRoot?.querySelector("svg")).length,
       };
     };
     window.__qmDispatch("menu:print", "null");`);
@@ -133,7 +135,7 @@ async function main() {
     () => driver.script("return window.__printed;"),
     60000,
   );
-  assert.deepEqual(printed, { empty: 0, aside: 0, pending: 0, drawn: 1 });
+  assert.deepEqual(printed, { empty: 0, aside: 0, diagrams: 1, paper: 1 });
   console.log(
     `printing got every file of the book (${asideBeforePrint} blocks far from the view shown for it), its diagram drawn`,
   );

@@ -75,7 +75,11 @@ function errorText(error: unknown): string {
  */
 const drawings = new TextCache(8_000_000);
 
-async function drawing(
+/**
+ * The SVG markup of `source` drawn in the dark or light theme, from the cache where no element of
+ * the page and no other drawing of the pass (`taken`) carries its id.
+ */
+export async function drawing(
   mermaid: Mermaid,
   source: string,
   dark: boolean,
@@ -141,15 +145,20 @@ let queue: Promise<unknown> = Promise.resolve();
 let passCount = 0;
 const latestPass = new WeakMap<Element, number>();
 
+/** Runs `pass` once the passes queued before it have ended. */
+export function afterPasses(pass: () => Promise<void>): Promise<void> {
+  const run = queue.then(pass);
+  queue = run.catch(() => undefined);
+  return run;
+}
+
 function schedule(
   container: Element,
   pass: (isCurrent: () => boolean) => Promise<void>,
 ): Promise<void> {
   const number = ++passCount;
   latestPass.set(container, number);
-  const run = queue.then(() => pass(() => latestPass.get(container) === number));
-  queue = run.catch(() => undefined);
-  return run;
+  return afterPasses(() => pass(() => latestPass.get(container) === number));
 }
 
 async function drawPending(

@@ -6,11 +6,14 @@
 // The file anchors are always there, so the scroll spy and jumps to files work as before; jumps to
 // anything else go through `find`, which fills the section that holds the target first.
 import { htmlSize, htmlStartsWith, knownHtml } from "../render/lazy-html";
+import { afterNextFrame } from "../render/next-frame";
 import { fileAnchorHtml } from "../render/slug";
 import { measureStage } from "../render/stage-clock";
 import { FarBlocks } from "./far-blocks";
+import { runInSlices } from "./fill-slices";
 import { HtmlReader } from "./html-reader";
 import { draftMayHoldId, idNeedle } from "./id-needles";
+import { PaperSections } from "./paper-sections";
 import { onReaderInput } from "./reader-input";
 
 /** What a section needs of its file. */
@@ -101,6 +104,8 @@ export class BookSections {
   private readonly observers: IntersectionObserver[] = [];
   /** Sets aside the blocks of filled files far from the view, while the view is followed. */
   private aside: FarBlocks | null = null;
+  /** The files last put in for paper only (see `fillAll`). */
+  private paper: PaperSections | null = null;
   private frame = 0;
   private pruneTimer: ReturnType<typeof setTimeout> | undefined;
   private holding = false;
@@ -180,13 +185,73 @@ export class BookSections {
     return !(this.sections[index]?.hasAttribute(EMPTY_MARK) ?? true) && !this.rest.has(index);
   }
 
-  /** Fills every file and keeps them all until the reader next scrolls, clicks or types (printing). */
-  fillAll(): void {
+  /**
+   * Fills every file, a slice between the window's frames, and keeps them all until `until`
+   * settles (the book is printed) and the reader then scrolls, clicks or types. The files away from
+   * the view go in for paper only (see PaperSections). Where the view is not followed, every file
+   * goes in at once and stays.
+   */
+  async fillAll(
+    options: {
+      /** Told how many files are in the page, and of how many, before and after each slice. */
+      progress?: (done: number, total: number) => void;
+      until?: Promise<unknown>;
+      /** Resolves once the window has drawn its next frame. */
+      nextFrame?: () => Promise<void>;
+    } = {},
+  ): Promise<void> {
+    const all = this.sections.map((_section, index) => index);
     this.aside?.hold();
-    this.fill(this.sections.map((_section, index) => index));
-    if (this.observers.length === 0 || this.holding) return;
+    const article = this.sections[0]?.parentElement;
+    if (this.observers.length === 0 || !article) {
+      this.fill(all);
+      return;
+    }
+    const holds = !this.holding;
     this.holding = true;
-    this.endHolding = onReaderInput(this.container, this.release);
+    const paper = (this.paper = new PaperSections(
+      this.container,
+      article,
+      EMPTY_MARK,
+      (section) => this.hooks.filled(section),
+      options.until,
+    ));
+    const report = (): void =>
+      options.progress?.(all.filter((index) => this.isFilled(index)).length, all.length);
+    report();
+    let next = 0;
+    await runInSlices(
+      () => {
+        // Stopped meanwhile: another book is being shown.
+        if (this.observers.length === 0) return false;
+        // Small files go in a few a step (each step lays the page out once), a large one a piece.
+        const group: number[] = [];
+        for (let size = 0; next < all.length && size < PIECE_CHARS; next += 1) {
+          if (this.isFilled(next)) continue;
+          const section = this.sections[next] as HTMLElement;
+          if (section.hasAttribute(EMPTY_MARK) && !this.near.has(next)) paper.setAside(section);
+          group.push(next);
+          size += Math.min(htmlSize(this.files[next] as SectionFile), PIECE_CHARS);
+        }
+        if (group.length === 0) return false;
+        this.fill(group, "piece");
+        // A file that went in only partly is taken up again by the next step.
+        next = Math.min(next, ...group.filter((index) => !this.isFilled(index)));
+        return true;
+      },
+      // A slice, its last step and the frame after it stay well under a fifth of a second.
+      {
+        budgetMs: 80,
+        nextFrame: options.nextFrame ?? afterNextFrame,
+        sliced: report,
+      },
+    );
+    if (!holds) return;
+    const release = (): void => {
+      this.endHolding = onReaderInput(this.container, this.release);
+    };
+    if (options.until) options.until.then(release, release);
+    else release();
   }
 
   /**
@@ -225,17 +290,20 @@ export class BookSections {
     return section ? this.sections.indexOf(section as HTMLElement) : -1;
   }
 
-  /** Puts file `index` in whole and returns its section (null for no such file). */
+  /** Puts file `index` in whole, on screen, and returns its section (null for no such file). */
   fillFile(index: number): HTMLElement | null {
     const section = this.sections[index];
     if (!section) return null;
     this.fill([index]);
+    this.paper?.reveal(section);
     return section;
   }
 
-  /** Shows the block that holds `node` if it was set aside (a move is about to go there). */
+  /** Shows what holds `node` if it was set aside or in for paper only (a move goes there). */
   reveal(node: Node): void {
     const element = node instanceof Element ? node : node.parentElement;
+    const section = element?.closest<HTMLElement>(".qm-file");
+    if (section) this.paper?.reveal(section);
     if (element) this.aside?.reveal(element);
   }
 

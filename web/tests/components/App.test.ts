@@ -22,6 +22,7 @@ vi.mock("../../src/render/mermaid", () => ({
   renderMermaidBlocks: vi.fn(async () => {}),
   rerenderMermaidBlocks: vi.fn(async () => {}),
 }));
+vi.mock("../../src/render/paper-diagrams", () => ({ drawPaperDiagrams: vi.fn(async () => {}) }));
 // The update check reaches for the network; here it only has to be started.
 vi.mock("../../src/api/update", () => ({ checkForUpdate: vi.fn(async () => "up-to-date") }));
 

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { FakeTransport } from "../../src/api/fake-transport";
 import MdBook from "../../src/components/MdBook.vue";
 import { renderMermaidBlocks, rerenderMermaidBlocks } from "../../src/render/mermaid";
+import { drawPaperDiagrams } from "../../src/render/paper-diagrams";
 import { renderFile } from "../../src/render/render-files";
 import { uiStore } from "../../src/store";
 import { installFakeShell } from "./fake-shell";
@@ -24,6 +25,7 @@ vi.mock("../../src/render/mermaid", () => ({
   renderMermaidBlocks: vi.fn(async () => {}),
   rerenderMermaidBlocks: vi.fn(async () => {}),
 }));
+vi.mock("../../src/render/paper-diagrams", () => ({ drawPaperDiagrams: vi.fn(async () => {}) }));
 
 const files = [
   {
@@ -89,6 +91,7 @@ beforeEach(() => {
   moves.length = 0;
   vi.mocked(renderMermaidBlocks).mockClear();
   vi.mocked(rerenderMermaidBlocks).mockClear();
+  vi.mocked(drawPaperDiagrams).mockClear();
 });
 
 afterEach(() => {
@@ -219,7 +222,7 @@ describe("MdBook", () => {
     expect(w.find("article > section").element.hasAttribute("data-stale")).toBe(false);
   });
 
-  it("draws the diagrams for printing in one pass over the whole book", async () => {
+  it("prints the diagrams from drawings for paper made in one pass, none drawn for the screen", async () => {
     // Files go in only when near the view, and nothing is ever near it here.
     vi.stubGlobal(
       "IntersectionObserver",
@@ -240,9 +243,11 @@ describe("MdBook", () => {
     const container = w.find(".qm-book").element as HTMLElement;
     await flushPromises();
     vi.mocked(renderMermaidBlocks).mockClear();
-    await w.vm.prepareForPrint();
-    expect(container.querySelectorAll("pre.mermaid")).toHaveLength(2);
-    expect(vi.mocked(renderMermaidBlocks).mock.calls).toEqual([[container, { isDark: true }]]);
+    const printed = await w.vm.prepareForPrint();
+    expect(container.querySelectorAll("[data-qm-paper] pre.mermaid")).toHaveLength(2);
+    expect(vi.mocked(renderMermaidBlocks)).not.toHaveBeenCalled();
+    expect(vi.mocked(drawPaperDiagrams).mock.calls).toEqual([[container, { isDark: true }]]);
+    printed();
   });
 
   it("redraws the diagrams on a theme switch and leaves the article alone otherwise", async () => {

@@ -5,6 +5,7 @@ import * as sanitize from "../../src/render/sanitize";
 import { fileAnchorHtml } from "../../src/render/slug";
 import { BookSections, EMPTY_MARK, sectionShells } from "../../src/view/book-sections";
 import { FAR_MARK } from "../../src/view/far-blocks";
+import { PAPER_MARK } from "../../src/view/paper-sections";
 
 interface FakeObserver {
   callback: IntersectionObserverCallback;
@@ -227,12 +228,12 @@ describe("BookSections", () => {
     expect(b.sections[0]!.innerHTML).toBe(fileAnchorHtml("a--__file__"));
   });
 
-  it("empties far files a task's budget at a time, those with drawn diagrams last together", () => {
+  it("empties far files a task's budget at a time, those with drawn diagrams last together", async () => {
     const drawn = '<div class="qm-mermaid-wrap"><svg></svg></div>';
     const b = book([file("a", 100, drawn), file("b", 100), file("c", 100, drawn)]);
     b.view.start();
     // As after printing: every file in, then all far once the reader moves on.
-    b.view.fillAll();
+    await b.view.fillAll({ nextFrame: async () => {} });
     let now = 0;
     vi.spyOn(performance, "now").mockImplementation(() => (now += 50));
     b.keep({ 0: false, 1: false, 2: false });
@@ -243,16 +244,65 @@ describe("BookSections", () => {
     expect(b.filled()).toEqual([false, false, false]);
   });
 
-  it("keeps every file in the page for printing until the reader next scrolls or types", () => {
+  it("keeps every file in the page for printing until printed and the reader then types", async () => {
     const b = book(["a", "b", "c"].map((slug) => file(slug, 1000)));
     b.view.start();
-    b.view.fillAll();
+    let printed = (): void => {};
+    const until = new Promise<void>((resolve) => (printed = resolve));
+    await b.view.fillAll({ until, nextFrame: async () => {} });
     b.keep({ 0: true, 1: false, 2: false });
+    b.container.dispatchEvent(new Event("keydown"));
+    vi.advanceTimersByTime(5000);
+    expect(b.filled()).toEqual([true, true, true]);
+    printed();
+    await until;
     vi.advanceTimersByTime(5000);
     expect(b.filled()).toEqual([true, true, true]);
     b.container.dispatchEvent(new Event("keydown"));
     vi.advanceTimersByTime(1500);
     expect(b.filled()).toEqual([true, false, false]);
+  });
+
+  it("puts the files away from the view in for paper only, a slice between frames", async () => {
+    let clock = 0;
+    vi.spyOn(performance, "now").mockImplementation(() => (clock += 30));
+    const b = book([
+      file("a", 1000),
+      file("b", 1000),
+      longFile(),
+      file("d", 1000),
+      file("e", 1000),
+    ]);
+    // a and b are in view; d is near it, not yet in; the long file goes in a piece at a time.
+    b.view.start();
+    b.near({ 3: true });
+    const heights = b.sections.map((section) => section.style.height);
+    const told: string[] = [];
+    b.hooks.filled.mockImplementation((section: HTMLElement) => {
+      const mark = section.hasAttribute(PAPER_MARK) ? " on paper" : "";
+      told.push(`${b.sections.indexOf(section)}${mark}`);
+    });
+    const steps: string[] = [];
+    await b.view.fillAll({
+      progress: (done, total) => steps.push(`${done}/${total}`),
+      nextFrame: async () => {
+        steps.push("frame");
+      },
+    });
+    expect(b.filled()).toEqual([true, true, true, true, true]);
+    const onPaper = [false, false, true, false, true];
+    expect(b.sections.map((section) => section.hasAttribute(PAPER_MARK))).toEqual(onPaper);
+    // On screen a file on paper keeps the height it had while empty.
+    expect(b.sections.map((section) => section.style.minHeight)).toEqual(
+      heights.map((height, index) => (onPaper[index] ? height : "")),
+    );
+    // Told before the first slice and after each, a frame between slices.
+    expect(steps[0]).toBe("2/5");
+    expect(steps.at(-1)).toBe("5/5");
+    expect(steps.filter((step) => step === "frame").length).toBeGreaterThan(1);
+    expect(steps.slice(1).join(" ")).toMatch(/^(\d\/5 frame )+5\/5$/);
+    // The view hears which files went in for paper only (to draw nothing on screen for them).
+    expect([...new Set(told)]).toEqual(["2 on paper", "3", "4 on paper"]);
   });
 
   it("sets far blocks of filled files aside and shows the one a jump goes to", () => {
