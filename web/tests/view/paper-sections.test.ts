@@ -83,6 +83,16 @@ describe("PaperSections", () => {
     expect([...observed]).toEqual([b.sections[3]]);
   });
 
+  it("shows a file on paper at once when a move goes into it, printed or not", async () => {
+    const b = book();
+    const paper = new PaperSections(b.container, b.article, EMPTY, b.shown);
+    paper.setAside(b.sections[0]!);
+    paper.reveal(b.sections[0]!);
+    paper.reveal(b.sections[0]!);
+    expect(b.state()[0]).toBe("screen");
+    expect(b.shown).toHaveBeenCalledTimes(1);
+  });
+
   it("lets a file emptied again lose its mark, and ends once no file is left on paper", async () => {
     const b = book();
     await b.print();
