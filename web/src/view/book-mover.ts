@@ -80,7 +80,7 @@ export class BookMover {
   moveTo(target: MoveTarget, options: MoveOptions = {}): void {
     this.stop();
     const container = this.container;
-    const margin = typeof target === "string" ? 0 : (options.margin ?? scrollMargin(target));
+    let margin = 0;
     /** How far the view still has to scroll, this frame. */
     const distance = (): number => {
       if (target === "start") return -container.scrollTop;
@@ -97,37 +97,48 @@ export class BookMover {
     };
 
     let active = true;
-    // Listening starts with the first frame: the key press or click that asked for this move may
-    // still be on its way to the listeners, and must not end it.
     let unsubscribe = (): void => {};
     this.ending = () => {
       active = false;
       unsubscribe();
     };
 
-    let remaining = distance();
-    const view = Math.max(1, container.clientHeight);
-    if (options.smooth && Math.abs(remaining) > FAR_VIEWS * view) {
-      scrollBy(remaining - Math.sign(remaining) * view);
-    }
-    const started = this.now();
+    // Nothing is measured before the first frame: the target's file has usually just gone in,
+    // and laying it out belongs to the frame, not to the task that put it in.
+    let started = Number.NaN;
     let eased = 0;
-    let landedAt = options.smooth ? Number.NaN : started;
-    let lastMoved = started;
+    let landedAt = Number.NaN;
+    let lastMoved = Number.NaN;
 
-    let listening = false;
+    const begin = (time: number): void => {
+      started = lastMoved = time;
+      margin = typeof target === "string" ? 0 : (options.margin ?? scrollMargin(target));
+      // Input from now on is the reader's: the key press or click that asked for this move has
+      // been delivered, and must not end it.
+      unsubscribe = onReaderInput(container, () => this.stop());
+      const remaining = distance();
+      const view = Math.max(1, container.clientHeight);
+      if (!options.smooth) {
+        if (Math.abs(remaining) > LANDED_PX) scrollBy(remaining);
+        landedAt = time;
+      } else if (Math.abs(remaining) > FAR_VIEWS * view) {
+        scrollBy(remaining - Math.sign(remaining) * view);
+      }
+    };
+
     const tick = (): void => {
       if (!active) return;
-      if (!listening) {
-        listening = true;
-        unsubscribe = onReaderInput(container, () => this.stop());
-      }
       if (typeof target !== "string" && !connected(target)) {
         this.stop();
         return;
       }
       const time = this.now();
-      remaining = distance();
+      if (Number.isNaN(started)) {
+        begin(time);
+        this.frame(tick);
+        return;
+      }
+      const remaining = distance();
       if (Number.isNaN(landedAt)) {
         // The animated stretch: the share of the way left that the curve covers this frame,
         // applied to where the target is now, so that the view ends exactly on it.
@@ -149,10 +160,6 @@ export class BookMover {
       }
       this.frame(tick);
     };
-
-    if (!options.smooth) {
-      if (Math.abs(remaining) > LANDED_PX) scrollBy(remaining);
-    }
     this.frame(tick);
   }
 

@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { BookMover, HOLD_MAX_MS, HOLD_QUIET_MS, SMOOTH_MS } from "../../src/view/book-mover";
 
 /**
@@ -56,6 +56,7 @@ describe("BookMover", () => {
   it("holds the target while files above it go in after landing, then lets go", () => {
     const b = book(20_000);
     b.mover.moveTo(b.target, { margin: 0 });
+    b.run(1);
     expect(b.offset()).toBe(0);
     b.run(5, () => (b.state.targetAt += 333));
     expect(b.offset()).toBe(0);
@@ -74,6 +75,7 @@ describe("BookMover", () => {
   it("goes to the real end once it is known, and to the start", () => {
     const b = book(0, 10_000);
     b.mover.moveTo("end");
+    b.run(1);
     expect(b.state.scrollTop).toBe(9_000);
     // The last file goes in and the book grows.
     b.run(3, () => (b.state.height = 14_000));
@@ -83,10 +85,21 @@ describe("BookMover", () => {
     expect(b.state.scrollTop).toBe(0);
   });
 
-  it("comes near a far target at once when moving smoothly", () => {
+  it("comes near a far target in its first frame when moving smoothly", () => {
     const b = book(80_000);
     b.mover.moveTo(b.target, { smooth: true, margin: 0 });
+    b.run(1);
     expect(b.offset()).toBe(1000);
+  });
+
+  it("measures nothing before the first frame (the target's file has just gone in)", () => {
+    const b = book(20_000);
+    const measure = vi.spyOn(b.target, "getBoundingClientRect");
+    b.mover.moveTo(b.target, { margin: 0 });
+    expect(measure).not.toHaveBeenCalled();
+    expect(b.state.scrollTop).toBe(0);
+    b.run(1);
+    expect(b.offset()).toBe(0);
   });
 
   it("stops at the book's edge when the target cannot reach the top", () => {
