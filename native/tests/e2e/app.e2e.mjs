@@ -10,7 +10,13 @@
 import { readFileSync, writeFileSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 import assert from "node:assert/strict";
-import { scratch, sleep, startViewer, waitFor } from "./viewer.mjs";
+import {
+  scratch,
+  sleep,
+  startViewer,
+  waitFor,
+  runWindowTest,
+} from "./viewer.mjs";
 
 const app = process.argv[2];
 const work = scratch();
@@ -273,13 +279,7 @@ async function main() {
   console.log("app_quit ended the app with exit code 0");
 }
 
-try {
-  await main();
-  console.log("end-to-end test passed");
-} catch (error) {
-  console.error(error);
-  process.exitCode = 1;
-} finally {
+await runWindowTest("end-to-end test", main, () => {
   viewer?.stop();
   work.remove();
-}
+});

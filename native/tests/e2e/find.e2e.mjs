@@ -9,7 +9,13 @@
 
 import { execFileSync } from "node:child_process";
 import assert from "node:assert/strict";
-import { scratch, startViewer, waitFor, writeBook } from "./viewer.mjs";
+import {
+  scratch,
+  startViewer,
+  waitFor,
+  writeBook,
+  runWindowTest,
+} from "./viewer.mjs";
 
 const app = process.argv[2];
 const work = scratch();
@@ -173,13 +179,7 @@ async function main() {
   console.log("a copy in the dark theme carries no colours");
 }
 
-try {
-  await main();
-  console.log("find and copy test passed");
-} catch (error) {
-  console.error(error);
-  process.exitCode = 1;
-} finally {
+await runWindowTest("find and copy test", main, () => {
   viewer?.stop();
   work.remove();
-}
+});

@@ -13,7 +13,13 @@ import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import assert from "node:assert/strict";
-import { scratch, startViewer, waitFor, writeBook } from "./viewer.mjs";
+import {
+  scratch,
+  startViewer,
+  waitFor,
+  writeBook,
+  runWindowTest,
+} from "./viewer.mjs";
 
 const app = process.argv[2];
 const work = scratch();
@@ -333,13 +339,7 @@ async function main() {
   );
 }
 
-try {
-  await main();
-  console.log("print test passed");
-} catch (error) {
-  console.error(error);
-  process.exitCode = 1;
-} finally {
+await runWindowTest("print test", main, () => {
   viewer?.stop();
   work.remove();
-}
+});

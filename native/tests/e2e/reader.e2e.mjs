@@ -10,7 +10,14 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import assert from "node:assert/strict";
-import { scratch, sleep, startViewer, waitFor, writeBook } from "./viewer.mjs";
+import {
+  scratch,
+  sleep,
+  startViewer,
+  waitFor,
+  writeBook,
+  runWindowTest,
+} from "./viewer.mjs";
 
 const app = process.argv[2];
 const work = scratch();
@@ -305,15 +312,15 @@ async function linkBook() {
   viewer = null;
 }
 
-try {
-  await linkBook();
-  await bigBook();
-  await hugeBook();
-  console.log("reader test passed");
-} catch (error) {
-  console.error(error);
-  process.exitCode = 1;
-} finally {
-  viewer?.stop();
-  work.remove();
-}
+await runWindowTest(
+  "reader test",
+  async () => {
+    await linkBook();
+    await bigBook();
+    await hugeBook();
+  },
+  () => {
+    viewer?.stop();
+    work.remove();
+  },
+);

@@ -246,6 +246,22 @@ export async function startViewer(app, options = {}) {
   return viewer;
 }
 
+/**
+ * Runs a window test's steps: says it passed, or prints the failure and sets the exit code; the
+ * clean-up runs either way.
+ */
+export async function runWindowTest(name, steps, cleanUp) {
+  try {
+    await steps();
+    console.log(`${name} passed`);
+  } catch (error) {
+    console.error(error);
+    process.exitCode = 1;
+  } finally {
+    cleanUp();
+  }
+}
+
 function assert(condition, message) {
   if (!condition) throw new Error(message);
 }
