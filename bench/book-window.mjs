@@ -531,8 +531,20 @@ async function main() {
       if (kind === "reload") {
         result.scroll = await driver.asyncScript(READ);
         result.find = await findTiming(driver, clicker.id);
-        await sleep(2000);
+        // The reader rests until the page has sanitised the book ahead (at most a minute), as
+        // before printing a book one has been reading.
+        const resting = Date.now();
+        await waitFor(
+          "the book to be sanitised ahead",
+          () =>
+            driver.script(
+              `return performance.getEntriesByName("qm-sanitised").length > 0;`,
+            ),
+          60000,
+        ).catch(() => {});
+        const rested = Date.now() - resting;
         result.print = await driver.asyncScript(PRINT);
+        result.print.rested = rested;
         // The window lays the book out for paper and writes it after the call.
         const called = Date.now();
         await waitFor("the printed book", () => existsSync(printed), 600000);

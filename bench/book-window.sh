@@ -99,9 +99,10 @@ if (rounds > 1) {
   console.log("");
 }
 for (const row of rows.filter((r) => r.print)) {
-  const { toPrint, stall, progress, written, pages, elements } = row.print;
+  const { toPrint, stall, progress, written, pages, elements, rested } = row.print;
   console.log(
-    `${row.label}, round ${row.round}: print event to the print call ${ms(toPrint)} ms, longest stall meanwhile ${ms(stall)} ms ` +
+    `${row.label}, round ${row.round}: after resting ${ms(rested)} ms until the book was sanitised ahead, ` +
+      `print event to the print call ${ms(toPrint)} ms, longest stall meanwhile ${ms(stall)} ms ` +
       `(${progress.length} progress steps shown); the window then wrote ${pages ?? "-"} pages as a PDF in ${ms(written)} ms ` +
       `(${elements} elements in the book)`,
   );
