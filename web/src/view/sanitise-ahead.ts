@@ -2,7 +2,7 @@
 // it in. Printing needs every part of every file, and sanitising all of a 10 MiB book takes the
 // page's thread some four seconds, which the reader would wait for after Ctrl+P. So once the book
 // has been shown and the reader rests, the parts not made yet are made in small slices between
-// the window's frames, never while the reader scrolls.
+// the window's frames, never while the reader scrolls or types (find reads the files then).
 
 import { htmlParts } from "../render/lazy-html";
 
@@ -12,7 +12,7 @@ export const SLICE_MS = 8;
 export const PAUSE_MS = 8;
 /** Nothing is sanitised ahead until the book has been shown for this long ... */
 export const START_DELAY_MS = 2000;
-/** ... nor within this long of the reader's last scroll. */
+/** ... nor within this long of the reader's last scroll, key or click. */
 export const QUIET_MS = 400;
 
 export interface AheadClock {
@@ -42,8 +42,8 @@ export class SanitiseAhead {
     this.timer = clock.later(() => this.slice(), START_DELAY_MS);
   }
 
-  /** The reader scrolled: the next slice waits until scrolling has rested. */
-  scrolled(): void {
+  /** The reader scrolled, typed or clicked: the next slice waits until the reader rests. */
+  busy(): void {
     this.lastScroll = this.clock.now();
   }
 

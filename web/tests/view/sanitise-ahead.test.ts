@@ -74,13 +74,13 @@ describe("SanitiseAhead", () => {
     expect(calls / slices).toBeLessThanOrEqual(SLICE_MS / 2 + 1);
   });
 
-  it("waits while the reader scrolls, and does nothing once stopped", () => {
+  it("waits while the reader is busy, and does nothing once stopped", () => {
     const c = clock();
     vi.spyOn(sanitize, "sanitizeHtml").mockImplementation((html: string) => html);
     const files = [renderFile({ name: "d.md", path: "/ahead/d.md", content: "# D\n\ntext" })];
     const ahead = new SanitiseAhead(files, c);
     c.spend(START_DELAY_MS - 100);
-    ahead.scrolled();
+    ahead.busy();
     expect(c.next()).toBe(100);
     expect(c.next()).toBe(QUIET_MS - 100);
     expect(ahead.done).toBe(true);
