@@ -9,7 +9,7 @@ import { htmlParts } from "../render/lazy-html";
 /** A slice sanitises parts for about this long ... */
 export const SLICE_MS = 8;
 /** ... then leaves the thread to the window for this long. */
-export const PAUSE_MS = 8;
+export const PAUSE_MS = 24;
 /** Nothing is sanitised ahead until the book has been shown for this long ... */
 export const START_DELAY_MS = 2000;
 /** ... nor within this long of the reader's last scroll, key or click. */
