@@ -3,6 +3,8 @@
 // page's thread some four seconds, which the reader would wait for after Ctrl+P. So once the book
 // has been shown and the reader rests, the parts not made yet are made in small slices between
 // the window's frames, never while the reader scrolls or types (find reads the files then).
+// Other work for each file that a reader would otherwise wait for (find's texts of the files) is
+// done first the same way.
 
 import { htmlParts } from "../render/lazy-html";
 
@@ -31,13 +33,17 @@ const realClock: AheadClock = {
 export class SanitiseAhead {
   private file = 0;
   private part = 0;
+  /** How many files the work before sanitising has been done for. */
+  private primed = 0;
   private timer: unknown = null;
   private lastScroll = Number.NEGATIVE_INFINITY;
   private stopped = false;
 
+  /** `before` is called for each file, in order, before any sanitising is done ahead. */
   constructor(
     private readonly files: readonly { html: string }[],
     private readonly clock: AheadClock = realClock,
+    private readonly before?: (index: number) => void,
   ) {
     this.timer = clock.later(() => this.slice(), START_DELAY_MS);
   }
@@ -66,6 +72,11 @@ export class SanitiseAhead {
       return;
     }
     while (!this.done && this.clock.now() - started < SLICE_MS) {
+      if (this.before && this.primed < this.files.length) {
+        this.before(this.primed);
+        this.primed += 1;
+        continue;
+      }
       const parts = htmlParts(this.files[this.file] as { html: string });
       if (this.part < parts.partCount) {
         // Made on first read, kept by the file for whoever reads it next.

@@ -74,6 +74,26 @@ describe("SanitiseAhead", () => {
     expect(calls / slices).toBeLessThanOrEqual(SLICE_MS / 2 + 1);
   });
 
+  it("does the work asked for each file first, in order, then sanitises", () => {
+    const c = clock();
+    const order: string[] = [];
+    vi.spyOn(sanitize, "sanitizeHtml").mockImplementation((html: string) => {
+      order.push("sanitise");
+      c.spend(2);
+      return html;
+    });
+    const files = ["e", "f"].map((name) =>
+      renderFile({ name: `${name}.md`, path: `/ahead/${name}.md`, content: `# ${name}\n\ntext` }),
+    );
+    new SanitiseAhead(files, c, (index) => {
+      order.push(`file ${index}`);
+      c.spend(1);
+    });
+    while (c.next() !== null);
+    expect(order.slice(0, 3)).toEqual(["file 0", "file 1", "sanitise"]);
+    expect(order.filter((step) => step.startsWith("file"))).toHaveLength(2);
+  });
+
   it("waits while the reader is busy, and does nothing once stopped", () => {
     const c = clock();
     vi.spyOn(sanitize, "sanitizeHtml").mockImplementation((html: string) => html);
