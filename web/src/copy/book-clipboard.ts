@@ -3,6 +3,7 @@
 // (book-clip.ts); any other copy gets plain text only, so that nothing copied carries the theme's
 // colours. A code box's copy button writes its code through the same copy.
 import type { BookText } from "../find/book-text";
+import { inTextField } from "../view/book-keys";
 import { bookClip } from "./book-clip";
 import { followCodeBoxes } from "./code-copy";
 
@@ -12,13 +13,6 @@ export interface ClipboardBook {
   element(): HTMLElement | null;
   /** The texts of the book's files. */
   text(): BookText;
-}
-
-function isEditable(target: EventTarget | null): boolean {
-  return (
-    target instanceof HTMLElement &&
-    (target.isContentEditable || target.localName === "input" || target.localName === "textarea")
-  );
 }
 
 /** Takes over Select All and copying in `document`. Returns the way to give them back. */
@@ -51,7 +45,7 @@ export function installBookClipboard(document: Document, book: ClipboardBook): (
       event.preventDefault();
       return;
     }
-    if (isEditable(event.target) || isEditable(document.activeElement)) return;
+    if (inTextField(event.target) || inTextField(document.activeElement)) return;
     const selection = document.getSelection();
     if (!selection || selection.isCollapsed || selection.rangeCount === 0) return;
     const range = selection.getRangeAt(0);

@@ -65,12 +65,19 @@ export function keyMove(press: KeyPress, target: KeyTarget, viewHeight: number):
   return target === "book" ? NONE : { kind: "by", px };
 }
 
+/** True when `target` is, or is inside, a field the reader types into. */
+export function inTextField(target: EventTarget | null): boolean {
+  return (
+    target instanceof Element &&
+    target.closest("input, textarea, select, [contenteditable]:not([contenteditable=false])") !==
+      null
+  );
+}
+
 /** Classifies the element a key press went to, for `keyMove`. */
 export function keyTarget(element: Element | null, book: Element | null): KeyTarget {
   if (!element || element === element.ownerDocument.body) return "elsewhere";
-  if (element.closest("input, textarea, select, [contenteditable]:not([contenteditable=false])")) {
-    return "editable";
-  }
+  if (inTextField(element)) return "editable";
   if (book && book.contains(element)) return "book";
   return element.closest("button, a[href], summary, [role=button]") ? "control" : "elsewhere";
 }

@@ -36,7 +36,7 @@ export class SanitiseAhead {
   /** How many files the work before sanitising has been done for. */
   private primed = 0;
   private timer: unknown = null;
-  private lastScroll = Number.NEGATIVE_INFINITY;
+  private lastBusy = Number.NEGATIVE_INFINITY;
   private stopped = false;
 
   /** `before` is called for each file, in order, before any sanitising is done ahead. */
@@ -50,7 +50,7 @@ export class SanitiseAhead {
 
   /** The reader scrolled, typed or clicked: the next slice waits until the reader rests. */
   busy(): void {
-    this.lastScroll = this.clock.now();
+    this.lastBusy = this.clock.now();
   }
 
   /** True once every part of every file has been made. */
@@ -66,7 +66,7 @@ export class SanitiseAhead {
   private slice(): void {
     if (this.stopped || this.done) return;
     const started = this.clock.now();
-    const resting = started - this.lastScroll;
+    const resting = started - this.lastBusy;
     if (resting < QUIET_MS) {
       this.timer = this.clock.later(() => this.slice(), QUIET_MS - resting);
       return;
