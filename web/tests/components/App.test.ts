@@ -42,13 +42,26 @@ function folder(path: string, names: string[], warnings: string[] = []) {
 
 let shell: FakeTransport;
 
+/** Resolves when the page marks itself ready. */
+function readyMark(): Promise<void> {
+  return new Promise((resolve) => {
+    const observer = new PerformanceObserver((list) => {
+      if (list.getEntriesByName("qm-ready").length === 0) return;
+      observer.disconnect();
+      resolve();
+    });
+    observer.observe({ entryTypes: ["mark"] });
+  });
+}
+
 async function mountApp(stored: Record<string, unknown> = {}) {
   shell.commands.db_get_settings = () => stored;
   performance.clearMarks("qm-ready");
+  const ready = readyMark();
   const w = mount(App, { attachTo: document.body });
   // Start-up has run once the page marks itself ready: a reopened folder is in or has failed. Its
-  // steps go a task at a time, so a fixed number of flushes is not enough on a busy machine.
-  await vi.waitFor(() => expect(performance.getEntriesByName("qm-ready")).toHaveLength(1));
+  // steps go a task at a time, so no number of flushes or fixed wait is enough on a busy machine.
+  await ready;
   await flushPromises();
   return w;
 }
