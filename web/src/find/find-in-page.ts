@@ -16,8 +16,8 @@ export interface BookView {
   /** The scrolling book element, once it is in the page. */
   element(): HTMLElement | null;
   /**
-   * Fills file `fileIndex` whole, calls `locate` with its section and moves the view so that what
-   * it located is at the top of the view; false when `locate` found nothing.
+   * Fills file `fileIndex` until `locate`, called with its section, finds what it looks for, and
+   * moves the view so that it is at the top of the view; false when `locate` found nothing.
    */
   reveal(fileIndex: number, locate: Locate): boolean;
 }

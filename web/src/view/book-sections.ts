@@ -299,6 +299,24 @@ export class BookSections {
     return section;
   }
 
+  /**
+   * Puts file `index` in a piece at a time until `locate` finds in it what it looks for, and
+   * returns that (null once the whole file is in and it is not there): a move to a place early in a
+   * long file puts in only as much as lies before it.
+   */
+  fillUntil<T>(index: number, locate: (section: HTMLElement) => T | null): T | null {
+    const section = this.sections[index];
+    if (!section) return null;
+    for (;;) {
+      const found = section.hasAttribute(EMPTY_MARK) ? null : locate(section);
+      if (found !== null || this.isFilled(index)) {
+        this.paper?.reveal(section);
+        return found;
+      }
+      this.fill([index], "piece");
+    }
+  }
+
   /** Shows what holds `node` if it was set aside or in for paper only (a move goes there). */
   reveal(node: Node): void {
     const element = node instanceof Element ? node : node.parentElement;

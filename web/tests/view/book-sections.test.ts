@@ -175,6 +175,20 @@ describe("BookSections", () => {
     expect(count()).toBe(400);
   });
 
+  it("puts a long file in only as far as a move into it needs", () => {
+    const b = book([file("a", 100), longFile()]);
+    b.view.start();
+    const section = b.sections[1]!;
+    const count = () => section.querySelectorAll("p").length;
+    const early = b.view.fillUntil(1, (s) => s.querySelector("#p5"));
+    expect(early?.id).toBe("p5");
+    expect(count()).toBeGreaterThan(5);
+    expect(count()).toBeLessThan(400);
+    expect(b.view.fillUntil(1, (s) => s.querySelector("#nowhere"))).toBeNull();
+    expect(b.filled()[1]).toBe(true);
+    expect(section.innerHTML).toBe(longFile().html);
+  });
+
   it("puts at least one piece in every frame, even when the frame's budget is already spent", () => {
     let clock = 0;
     vi.spyOn(performance, "now").mockImplementation(() => (clock += 1000));
