@@ -136,6 +136,11 @@ export function highlightCode(code: string, word: string): string {
   return box;
 }
 
+/** A code box of the code as plain text, labelled with the fence word as written. */
+export function plainCodeBox(code: string, word: string): string {
+  return codeBox(escapeHtml(code), word);
+}
+
 function codeBox(html: string, label: string): string {
   const labelHtml = label === "" ? "" : `<div class="qm-code-lang">${escapeHtml(label)}</div>`;
   return (
