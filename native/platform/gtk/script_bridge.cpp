@@ -105,6 +105,8 @@ std::string page_key_script(const std::string& key) {
            "      value: (message) => post(Object.assign({}, message, { " +
            std::string(kKeyMember) +
            ": key })),\n"
+           "      writable: true,\n"
+           "      configurable: true,\n"
            "    });\n"
            "  }\n"
            "})();\n";
