@@ -4,7 +4,8 @@
 const MiB = 1024 * 1024;
 
 const repeat = (text, count) => text.repeat(count);
-const lines = (count, line) => Array.from({ length: count }, (_, i) => line(i)).join("\n");
+const lines = (count, line) =>
+  Array.from({ length: count }, (_, i) => line(i)).join("\n");
 
 /** The hostile inputs, by file name. */
 export function hostileCorpus() {
@@ -30,7 +31,8 @@ export function hostileCorpus() {
     "big-diagram.md": `\`\`\`mermaid\ngraph TD\n${lines(6_000, (i) => `n${i} --> n${i + 1}`)}\n\`\`\`\n`,
     "many-diagrams.md": lines(
       150,
-      () => `\`\`\`mermaid\ngraph LR\n${lines(60, (i) => `a${i} --> a${i + 1}`)}\n\`\`\`\n`,
+      () =>
+        `\`\`\`mermaid\ngraph LR\n${lines(60, (i) => `a${i} --> a${i + 1}`)}\n\`\`\`\n`,
     ),
     "nested-subgraphs.md": `\`\`\`mermaid\ngraph TD\n${lines(250, (i) => `subgraph s${i}`)}\nx --> y\n${lines(250, () => "end")}\n\`\`\`\n`,
   };
