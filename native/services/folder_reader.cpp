@@ -10,6 +10,12 @@
 #include <system_error>
 #include <utility>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "json_string.h"
 #include "natural_order.h"
 #include "path_text.h"
@@ -82,7 +88,23 @@ FileHandle open_for_reading(const fs::path& path) {
 #ifdef _WIN32
     FileHandle file(_wfopen(path.c_str(), L"rb"));
 #else
-    FileHandle file(std::fopen(path.c_str(), "rb"));
+    // The entry was a regular file when listed, but may have been replaced since: opened without
+    // waiting (a FIFO would wait for a writer forever) and read only if it still is one.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        errno = EINVAL;
+        return nullptr;
+    }
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    FileHandle file(::fdopen(descriptor, "rb"));
+    if (!file) {
+        ::close(descriptor);
+    }
 #endif
     if (file) {
         std::setvbuf(file.get(), nullptr, _IONBF, 0);
@@ -120,7 +142,12 @@ std::string read_small_file(const fs::path& path, std::uintmax_t size) {
         do {
             rest = read_up_to(file.get(), 64 * 1024, error_number);
             bytes += rest;
-        } while (error_number == 0 && !rest.empty());
+        } while (error_number == 0 && !rest.empty() && bytes.size() <= MAX_FILE_BYTES);
+        // One that keeps growing (a log being written) is cut as a large file is.
+        if (bytes.size() > MAX_FILE_BYTES) {
+            bytes.resize(MAX_FILE_BYTES);
+            return utf8_lossy(bytes) + std::string(kCutNote);
+        }
     }
     if (error_number != 0) {
         return std::string(kReadError) + system_text(error_number);

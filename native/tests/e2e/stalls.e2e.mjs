@@ -1,8 +1,9 @@
 // Markdown written to hang or freeze the viewer (hostile-corpus.mjs), shown in the real window one
 // input at a time: each must be shown, and the window must keep drawing frames meanwhile. Prints
-// each input's time to show and the longest gap between two frames from the reload until a second
-// after it showed; fails when an input is not shown within a minute. Figures are noisy on a busy
-// machine, so only the showing is asserted: the figures are for the reader of the log.
+// each input's time to show and the longest gap between two frames from the reload until three
+// seconds after it showed (diagrams are drawn after the text); fails when an input is not shown
+// within a minute. Figures are noisy on a busy machine, so only the showing is asserted: the
+// figures are for the reader of the log.
 //
 //   node stalls.e2e.mjs <path to the quillmere executable>
 
@@ -26,7 +27,7 @@ const folder = writeBook(work.dir, "corpus", { "start.md": "# start\n" });
 /**
  * Starts watching the window's frames and waits, in the page, for the book to show the file
  * `arguments[0]`: its sidebar entry, no progress line and its section filled. Reports the time
- * from the call to then and the longest gap between frames until a second later.
+ * from the call to then and the longest gap between frames until three seconds later.
  */
 const WATCH = `const [name] = arguments;
   const started = performance.now();
@@ -43,7 +44,7 @@ const WATCH = `const [name] = arguments;
     watch.longest = Math.max(watch.longest, now - last);
     last = now;
     if (watch.shown === null && shown()) watch.shown = now - started;
-    if (watch.shown !== null && now - started > watch.shown + 1000) {
+    if (watch.shown !== null && now - started > watch.shown + 3000) {
       watch.over = true;
       return;
     }
