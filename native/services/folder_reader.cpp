@@ -270,23 +270,38 @@ Result<FolderResult> read_markdown_folder(const fs::path& folder, const FileSink
     return result;
 }
 
+namespace {
+
+// A JSON string of `text`; text that is not valid UTF-8 (which the reader never hands over, but
+// the writer does not rely on that) goes in with replacement characters, so the reply is always
+// valid JSON.
+void append_text(std::string& out, std::string_view text) {
+    if (is_valid_utf8(text)) {
+        append_json_string(out, text);
+    } else {
+        append_json_string(out, utf8_lossy(text));
+    }
+}
+
+}  // namespace
+
 FolderJsonWriter::FolderJsonWriter(std::string_view folder, std::size_t content_bytes) {
     // Room for the contents with some escapes, and for the names and paths around them. Memory
     // reserved is only address space until it is written.
     m_out.reserve(64 + folder.size() + content_bytes + content_bytes / 8 + MAX_FILES * 512);
     m_out += "{\"folder\":";
-    append_json_string(m_out, folder);
+    append_text(m_out, folder);
     m_out += ",\"files\":[";
 }
 
 void FolderJsonWriter::add(const MarkdownFile& file) {
     m_out += m_first ? "{\"name\":" : ",{\"name\":";
     m_first = false;
-    append_json_string(m_out, file.name);
+    append_text(m_out, file.name);
     m_out += ",\"path\":";
-    append_json_string(m_out, file.path);
+    append_text(m_out, file.path);
     m_out += ",\"content\":";
-    append_json_string(m_out, file.content);
+    append_text(m_out, file.content);
     m_out += file.truncated ? ",\"truncated\":true}" : "}";
 }
 
@@ -296,7 +311,7 @@ std::string FolderJsonWriter::finish(const std::vector<std::string>& warnings) &
         if (i != 0) {
             m_out += ',';
         }
-        append_json_string(m_out, warnings[i]);
+        append_text(m_out, warnings[i]);
     }
     m_out += "]}";
     return std::move(m_out);

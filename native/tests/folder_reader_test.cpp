@@ -353,6 +353,14 @@ TEST(FolderReader, WritesJsonMembersInTheirFixedOrder) {
               R"({"folder":"x","files":[],"warnings":[]})");
 }
 
+TEST(FolderReader, WritesTextThatIsNotUtf8WithReplacementCharacters) {
+    const FolderResult result{"-\x03\xFF\xFF", {{"\xC3", "p", "a\xE2\x82", false}}, {"\x80"}};
+    EXPECT_EQ(folder_result_to_json(result),
+              "{\"folder\":\"-\\u0003\xEF\xBF\xBD\xEF\xBF\xBD\",\"files\":["
+              "{\"name\":\"\xEF\xBF\xBD\",\"path\":\"p\",\"content\":\"a\xEF\xBF\xBD\"}],"
+              "\"warnings\":[\"\xEF\xBF\xBD\"]}");
+}
+
 TEST(FolderReader, JsonOfARealFolderParsesBack) {
     TempFolder dir;
     dir.write("a.md", std::string("# 見出し\n\"q\" \\ \x01\x1f\n"));
