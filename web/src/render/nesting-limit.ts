@@ -4,12 +4,14 @@
 // text: the first marker beyond the limit is escaped, and a list item indented further than the
 // limit allows is moved back to it.
 
-/** The deepest block quotes and lists nest on one line. */
-export const MAX_NESTING = 100;
+/** The deepest block quotes and lists nest on one line (the parser took a thousand). */
+export const MAX_NESTING = 256;
 /** The deepest indentation, in columns, that a list item keeps. */
 export const MAX_LIST_INDENT = 200;
 
 const isBlank = (c: string | undefined): boolean => c === " " || c === "\t";
+/** A thematic break ("- - -", "* * *"): markers only, which the parser takes as a rule, not lists. */
+const RULE = /^ {0,3}([-*_])(?:[ \t]*\1){2,}[ \t]*$/;
 const isDigit = (c: string | undefined): boolean => c !== undefined && c >= "0" && c <= "9";
 
 /**
@@ -79,7 +81,7 @@ export function limitNesting(source: string): string {
     if (columns > MAX_LIST_INDENT && startsListItem(source, text)) {
       out += source.slice(copied, start) + " ".repeat(MAX_LIST_INDENT);
       copied = text;
-    } else if (end - start > MAX_NESTING) {
+    } else if (end - start > MAX_NESTING && !RULE.test(source.slice(start, end))) {
       const past = markerPastLimit(source, start, end);
       if (past >= 0) {
         out += `${source.slice(copied, past)}\\`;

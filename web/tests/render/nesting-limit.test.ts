@@ -13,6 +13,7 @@ describe("limitNesting", () => {
     ["numbers past it", `${"1. ".repeat(deep + 1)}x`, `${"1. ".repeat(deep)}\\1. x`],
     ["mixed past it", `${"> - ".repeat(deep / 2 + 1)}x`, `${"> - ".repeat(deep / 2)}\\> - x`],
     ["a rule of dashes", "-".repeat(deep * 3), "-".repeat(deep * 3)],
+    ["a rule of spaced stars", "* ".repeat(deep * 2), "* ".repeat(deep * 2)],
     ["a deep item", `${" ".repeat(MAX_LIST_INDENT + 9)}- x`, `${" ".repeat(MAX_LIST_INDENT)}- x`],
     [
       "deep code",
