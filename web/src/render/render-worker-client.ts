@@ -62,6 +62,7 @@ export class RenderWorkerClient {
       const message = event.data as WorkerMessage;
       this.ready = true;
       if ("ready" in message) this.markStarted();
+      else if ("alive" in message) this.watch();
       else this.answer(message);
     };
     // A script that did not load is not trusted with anything more; one that ran and then failed

@@ -8,6 +8,7 @@ import * as markdown from "../../src/render/markdown";
 import { answerRequest, warmRenderer } from "../../src/render/render-protocol";
 import { clearRenderedFiles, renderFiles, useRenderWorker } from "../../src/render/render-files";
 import {
+  RenderWorkerClient,
   SILENCE_LIMIT_MS,
   STUCK_ERROR,
   startRenderWorker,
@@ -310,6 +311,30 @@ describe("a worker that stops answering", () => {
       expect(rendered.filter((_file, i) => i !== 4)).toEqual(whole.filter((_file, i) => i !== 4));
     },
   );
+
+  it("that says it is working between slices is not stuck, however long the work", async () => {
+    vi.useFakeTimers();
+    const worker: WorkerLike = {
+      onmessage: null,
+      onerror: null,
+      onmessageerror: null,
+      postMessage: vi.fn(),
+      terminate: vi.fn(),
+    };
+    const client = new RenderWorkerClient(worker, () => null);
+    const say = (data: unknown) => worker.onmessage?.(new MessageEvent("message", { data }));
+    say({ ready: true });
+    const reply = client.highlight({ nonce: "n", sources: [] });
+    for (let slice = 0; slice < 5; slice += 1) {
+      await vi.advanceTimersByTimeAsync(SILENCE_LIMIT_MS - 1);
+      say({ alive: true });
+    }
+    expect(worker.terminate).not.toHaveBeenCalled();
+    const boxes = { nonce: "n", raw: [], serialised: [], trusted: true };
+    say({ id: 0, ok: true, boxes, highlightMs: 1 });
+    expect(await reply).toEqual({ id: 0, ok: true, boxes, highlightMs: 1 });
+    vi.useRealTimers();
+  });
 
   it("that never started is given up, and the page renders instead", async () => {
     vi.useFakeTimers();
