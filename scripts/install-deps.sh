@@ -12,6 +12,8 @@ packages=(
 if [[ "${1:-}" == "--test" ]]; then
     # xclip: the copy test reads the clipboard; poppler-utils: the print test reads the PDF back.
     packages+=(xvfb xauth dbus dbus-x11 openbox xdotool xclip webkit2gtk-driver poppler-utils)
+    # The sanitiser build and the fuzz runs: clang with its sanitiser and libFuzzer runtimes.
+    packages+=(clang libclang-rt-dev)
 fi
 
 missing=()

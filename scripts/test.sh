@@ -9,3 +9,5 @@ cmake -S . -B build -G Ninja -DQUILLMERE_TESTS=ON
 cmake --build build
 xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- \
     ctest --test-dir build --output-on-failure --timeout 600 "$@"
+# The native services under the sanitisers, with bounded fuzz runs.
+scripts/sanitize.sh

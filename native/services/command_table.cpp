@@ -50,8 +50,14 @@ CommandReply folder_reply(const std::filesystem::path& folder) {
     return success(std::move(writer).finish(result.value().warnings));
 }
 
+// The settings; once, when the file could not be read at start, also the name the old file is
+// kept under (`settingsKeptAs`), for the page to tell the reader.
 CommandReply db_get_settings(const Json&, CommandHost& host) {
-    return success(write_json(host.settings_store().get(), JsonLayout::Compact));
+    Json record = host.settings_store().get();
+    if (std::optional<std::string> kept = host.settings_store().take_kept_name()) {
+        record["settingsKeptAs"] = *kept;
+    }
+    return success(write_json(record, JsonLayout::Compact));
 }
 
 CommandReply db_save_settings(const Json& args, CommandHost& host) {

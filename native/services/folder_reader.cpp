@@ -10,6 +10,12 @@
 #include <system_error>
 #include <utility>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "json_string.h"
 #include "natural_order.h"
 #include "path_text.h"
@@ -82,7 +88,23 @@ FileHandle open_for_reading(const fs::path& path) {
 #ifdef _WIN32
     FileHandle file(_wfopen(path.c_str(), L"rb"));
 #else
-    FileHandle file(std::fopen(path.c_str(), "rb"));
+    // The entry was a regular file when listed, but may have been replaced since: opened without
+    // waiting (a FIFO would wait for a writer forever) and read only if it still is one.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        errno = EINVAL;
+        return nullptr;
+    }
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    FileHandle file(::fdopen(descriptor, "rb"));
+    if (!file) {
+        ::close(descriptor);
+    }
 #endif
     if (file) {
         std::setvbuf(file.get(), nullptr, _IONBF, 0);
@@ -120,7 +142,12 @@ std::string read_small_file(const fs::path& path, std::uintmax_t size) {
         do {
             rest = read_up_to(file.get(), 64 * 1024, error_number);
             bytes += rest;
-        } while (error_number == 0 && !rest.empty());
+        } while (error_number == 0 && !rest.empty() && bytes.size() <= MAX_FILE_BYTES);
+        // One that keeps growing (a log being written) is cut as a large file is.
+        if (bytes.size() > MAX_FILE_BYTES) {
+            bytes.resize(MAX_FILE_BYTES);
+            return utf8_lossy(bytes) + std::string(kCutNote);
+        }
     }
     if (error_number != 0) {
         return std::string(kReadError) + system_text(error_number);
@@ -243,23 +270,38 @@ Result<FolderResult> read_markdown_folder(const fs::path& folder, const FileSink
     return result;
 }
 
+namespace {
+
+// A JSON string of `text`; text that is not valid UTF-8 (which the reader never hands over, but
+// the writer does not rely on that) goes in with replacement characters, so the reply is always
+// valid JSON.
+void append_text(std::string& out, std::string_view text) {
+    if (is_valid_utf8(text)) {
+        append_json_string(out, text);
+    } else {
+        append_json_string(out, utf8_lossy(text));
+    }
+}
+
+}  // namespace
+
 FolderJsonWriter::FolderJsonWriter(std::string_view folder, std::size_t content_bytes) {
     // Room for the contents with some escapes, and for the names and paths around them. Memory
     // reserved is only address space until it is written.
     m_out.reserve(64 + folder.size() + content_bytes + content_bytes / 8 + MAX_FILES * 512);
     m_out += "{\"folder\":";
-    append_json_string(m_out, folder);
+    append_text(m_out, folder);
     m_out += ",\"files\":[";
 }
 
 void FolderJsonWriter::add(const MarkdownFile& file) {
     m_out += m_first ? "{\"name\":" : ",{\"name\":";
     m_first = false;
-    append_json_string(m_out, file.name);
+    append_text(m_out, file.name);
     m_out += ",\"path\":";
-    append_json_string(m_out, file.path);
+    append_text(m_out, file.path);
     m_out += ",\"content\":";
-    append_json_string(m_out, file.content);
+    append_text(m_out, file.content);
     m_out += file.truncated ? ",\"truncated\":true}" : "}";
 }
 
@@ -269,7 +311,7 @@ std::string FolderJsonWriter::finish(const std::vector<std::string>& warnings) &
         if (i != 0) {
             m_out += ',';
         }
-        append_json_string(m_out, warnings[i]);
+        append_text(m_out, warnings[i]);
     }
     m_out += "]}";
     return std::move(m_out);

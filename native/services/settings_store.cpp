@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "file_replace.h"
+#include "settings_file.h"
 
 namespace qm {
 
@@ -25,6 +26,11 @@ Json SettingsStore::save(const Json& patch) {
             m_record[member.key()] = member.value();
         }
     }
+    if (m_keep_as) {
+        // The old file stays, under its dated name, for the reader to recover from.
+        keep_settings_file(m_settings_path, *m_keep_as);
+        m_keep_as.reset();
+    }
     // Written through a temporary file and a rename: a crash or a full disk in the middle must
     // not leave a half-written file behind, which the next start would read as no settings at
     // all. Failures stay silent; the record in memory keeps the merge.
@@ -32,20 +38,27 @@ Json SettingsStore::save(const Json& patch) {
     return m_record;
 }
 
-std::unique_ptr<SettingsStore> load_settings(const std::filesystem::path& settings_path) {
-    Json record = Json::object();
-    std::ifstream file(settings_path, std::ios::binary);
-    if (file) {
-        const std::string text{std::istreambuf_iterator<char>(file),
-                               std::istreambuf_iterator<char>()};
-        if (!file.bad()) {
-            std::optional<Json> parsed = parse_json(text);
-            if (parsed && parsed->is_object()) {
-                record = std::move(*parsed);
-            }
-        }
+void SettingsStore::keep_unusable_file(std::filesystem::path keep_as) {
+    std::lock_guard lock(m_mutex);
+    m_keep_as = std::move(keep_as);
+}
+
+std::optional<std::string> SettingsStore::take_kept_name() {
+    std::lock_guard lock(m_mutex);
+    if (m_kept_name_told || !m_keep_as) {
+        return std::nullopt;
     }
-    return std::make_unique<SettingsStore>(settings_path, std::move(record));
+    m_kept_name_told = true;
+    return m_keep_as->filename().string();
+}
+
+std::unique_ptr<SettingsStore> load_settings(const std::filesystem::path& settings_path) {
+    SettingsFileRead read = read_settings_file(settings_path, settings_stamp_now());
+    auto store = std::make_unique<SettingsStore>(settings_path, std::move(read.record));
+    if (read.keep_as) {
+        store->keep_unusable_file(std::move(*read.keep_as));
+    }
+    return store;
 }
 
 std::string settings_file_text(const Json& record) {

@@ -28,12 +28,22 @@ public:
 
     // Merges the members of `patch` (when it is an object) into the record, one level deep,
     // writes the whole record to the file and returns a copy of it; a failed write is ignored.
+    // A file that could not be read at start is first moved aside to the name set with
+    // `keep_unusable_file`.
     Json save(const Json& patch);
+
+    // The file could not be used at start: the first save moves it aside to `keep_as`.
+    void keep_unusable_file(std::filesystem::path keep_as);
+
+    // The file name the unusable file is kept under, the first time it is asked for; then empty.
+    std::optional<std::string> take_kept_name();
 
 private:
     const std::filesystem::path m_settings_path;
     mutable std::mutex m_mutex;
     Json m_record;
+    std::optional<std::filesystem::path> m_keep_as;
+    bool m_kept_name_told = false;
 };
 
 // Loads the record from `settings_path`; a file that is missing, unreadable or not a JSON object

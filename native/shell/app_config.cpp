@@ -6,6 +6,10 @@
 
 namespace qm {
 
+std::string_view update_feed_url() {
+    return QM_UPDATE_FEED_URL;
+}
+
 WindowSpec main_window_spec() {
     WindowSpec window_spec;
     window_spec.title = "Quillmere — MD Viewer";

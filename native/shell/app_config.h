@@ -30,6 +30,9 @@ inline constexpr std::string_view PAGE_ORIGIN = "http://localhost:1420";
 inline constexpr std::string_view PAGE_ORIGIN = "quillmere://localhost";
 #endif
 
+// The update feed the page checks (fixed at build time); the page may fetch from its origin.
+std::string_view update_feed_url();
+
 // The main window, labelled "main", loading the host page "index.html".
 WindowSpec main_window_spec();
 

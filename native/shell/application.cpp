@@ -70,7 +70,8 @@ std::optional<ServedFile> Application::on_page_file(std::string_view uri) {
     if (!file) {
         return std::nullopt;
     }
-    return ServedFile{std::move(file->body), std::string(file->content_type)};
+    return ServedFile{std::move(file->body), std::string(file->content_type),
+                      content_security_policy(PAGE_ORIGIN, update_feed_url())};
 }
 
 void Application::quit_application() {

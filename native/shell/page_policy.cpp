@@ -119,6 +119,27 @@ std::optional<std::string> own_page_path(std::string_view uri, std::string_view 
     return std::string(rest.substr(0, rest.find_first_of("?#")));
 }
 
+std::string content_security_policy(std::string_view page_origin, std::string_view feed_url) {
+    const std::string self(page_origin);
+    std::string connect = self;
+    if (const std::string feed = uri_origin(feed_url); !feed.empty() && feed != self) {
+        // Only an origin made of plain address characters goes in: anything else could end the
+        // directive and add one of its own.
+        const bool plain = std::ranges::all_of(feed, [](char c) {
+            return is_ascii_word(static_cast<unsigned char>(c)) || c == '.' || c == '-' ||
+                   c == ':' || c == '/' || c == '[' || c == ']';
+        });
+        if (plain) {
+            connect += " " + feed;
+        }
+    }
+    return "default-src 'none'; script-src " + self + "; style-src " + self +
+           " 'unsafe-inline'; img-src " + self + " data: blob: http: https:; font-src " + self +
+           " data:; connect-src " + connect + "; worker-src " + self + "; frame-src " + self +
+           "; child-src " + self + "; media-src " + self +
+           "; object-src 'none'; base-uri 'none'; form-action 'none'; manifest-src 'none'";
+}
+
 bool is_valid_event_name(std::string_view name) {
     return !name.empty() && std::ranges::all_of(name, [](char c) {
         return is_ascii_word(static_cast<unsigned char>(c)) || c == '-' || c == '/' || c == ':';

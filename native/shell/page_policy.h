@@ -31,6 +31,12 @@ NavigationVerdict decide_navigation(std::string_view uri, NavigationCause cause,
 // nullopt when the request is not for `origin`.
 std::optional<std::string> own_page_path(std::string_view uri, std::string_view origin);
 
+// The Content-Security-Policy the page's files are served with: scripts, styles, fonts, frames
+// and workers only from the page's own origin, images also from the web, fetches only to the
+// update feed's origin (and the page's own), and nothing else: no plugins, forms, base changes
+// or remote fonts, styles or media. Inline styles stay allowed: diagrams and formulas carry them.
+std::string content_security_policy(std::string_view page_origin, std::string_view feed_url);
+
 // Whether `name` may name an event: non-empty, only ASCII letters, digits, "-", "/", ":" and "_".
 bool is_valid_event_name(std::string_view name);
 

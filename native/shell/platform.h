@@ -61,6 +61,7 @@ struct PlatformOptions {
 struct ServedFile {
     std::string body;
     std::string content_type;
+    std::string content_security_policy;  // sent as the response's header when not empty
 };
 
 // How a navigation of the web view came about.

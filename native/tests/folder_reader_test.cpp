@@ -252,6 +252,40 @@ TEST(FolderReader, ShowsFileProblemsAsContent) {
     EXPECT_EQ(result.files[2].content, "> ⚠ 読み込みエラー: stream did not contain valid UTF-8");
 }
 
+TEST(FolderReader, SkipsSpecialEntriesWithoutWaitingOnThem) {
+    TempFolder dir;
+    dir.write("a.md", "# a");
+    ASSERT_EQ(::mkfifo((dir.path() / "fifo.md").c_str(), 0600), 0);
+    fs::create_symlink("loop.md", dir.path() / "loop.md");
+    fs::create_symlink("fifo.md", dir.path() / "to-fifo.md");
+    fs::create_directory(dir.path() / "folder.md");
+    const FolderResult result = read_ok(dir.path());  // a FIFO opened would block here
+    ASSERT_EQ(result.files.size(), 1u);
+    EXPECT_EQ(result.files[0].name, "a.md");
+}
+
+TEST(FolderReader, AFolderRemovedWhileReadGivesErrorLinesNotACrash) {
+    TempFolder dir;
+    for (int i = 1; i <= 4; ++i) {
+        dir.write(numbered("f", i), "# text");
+    }
+    std::vector<MarkdownFile> files;
+    const Result<FolderResult> result = read_markdown_folder(dir.path(), [&](MarkdownFile&& file) {
+        files.push_back(std::move(file));
+        if (files.size() == 1) {
+            fs::remove(dir.path() / "f2.md");
+            fs::rename(dir.path() / "f3.md", dir.path() / "f3-gone");
+            ASSERT_EQ(::mkfifo((dir.path() / "f3.md").c_str(), 0600), 0);
+        }
+    });
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(files.size(), 4u);
+    EXPECT_EQ(files[0].content, "# text");
+    EXPECT_TRUE(files[1].content.starts_with("> ⚠ 読み込みエラー: ")) << files[1].content;
+    EXPECT_TRUE(files[2].content.starts_with("> ⚠ 読み込みエラー: ")) << files[2].content;
+    EXPECT_EQ(files[3].content, "# text");
+}
+
 TEST(FolderReader, CountsAFileWithInvalidTextTowardTheTotal) {
     TempFolder dir;
     dir.write("0.md", std::string("\xFF\xFE\xFD\xFC\xFB\xFA\xF9\xF8\xF7\xF6", 10));
@@ -317,6 +351,14 @@ TEST(FolderReader, WritesJsonMembersInTheirFixedOrder) {
                     R"("warnings":["w1","w2"]})");
     EXPECT_EQ(folder_result_to_json(FolderResult{"x", {}, {}}),
               R"({"folder":"x","files":[],"warnings":[]})");
+}
+
+TEST(FolderReader, WritesTextThatIsNotUtf8WithReplacementCharacters) {
+    const FolderResult result{"-\x03\xFF\xFF", {{"\xC3", "p", "a\xE2\x82", false}}, {"\x80"}};
+    EXPECT_EQ(folder_result_to_json(result),
+              "{\"folder\":\"-\\u0003\xEF\xBF\xBD\xEF\xBF\xBD\",\"files\":["
+              "{\"name\":\"\xEF\xBF\xBD\",\"path\":\"p\",\"content\":\"a\xEF\xBF\xBD\"}],"
+              "\"warnings\":[\"\xEF\xBF\xBD\"]}");
 }
 
 TEST(FolderReader, JsonOfARealFolderParsesBack) {

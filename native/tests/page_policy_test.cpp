@@ -102,5 +102,49 @@ TEST(EventName, AllowsLettersDigitsAndFourMarks) {
     EXPECT_FALSE(is_valid_event_name("x\");alert(1);(\""));
 }
 
+// The directive `name` of a policy, without its name; empty when the policy lacks it.
+std::string directive(const std::string& policy, const std::string& name) {
+    const auto start = policy.find(name + " ");
+    if (start == std::string::npos || (start > 0 && policy[start - 2] != ';')) {
+        return {};
+    }
+    const auto end = policy.find(';', start);
+    return policy.substr(start + name.size() + 1, end - start - name.size() - 1);
+}
+
+TEST(ContentSecurityPolicy, AllowsOwnFilesRemoteImagesAndTheFeedOnly) {
+    const std::string policy =
+        content_security_policy(kOrigin, "https://Updates.Example:8443/setup/latest.json");
+    struct Case {
+        std::string name;
+        std::string sources;
+    };
+    const Case cases[] = {
+        {"default-src", "'none'"},
+        {"script-src", "quillmere://localhost"},
+        {"style-src", "quillmere://localhost 'unsafe-inline'"},
+        {"img-src", "quillmere://localhost data: blob: http: https:"},
+        {"font-src", "quillmere://localhost data:"},
+        {"connect-src", "quillmere://localhost https://updates.example:8443"},
+        {"worker-src", "quillmere://localhost"},
+        {"frame-src", "quillmere://localhost"},
+        {"object-src", "'none'"},
+        {"base-uri", "'none'"},
+        {"form-action", "'none'"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(directive(policy, c.name), c.sources) << c.name;
+    }
+}
+
+TEST(ContentSecurityPolicy, AFeedAddressCannotAddDirectives) {
+    for (const char* feed : {"https://evil.example; script-src *;/latest.json", "no address",
+                             "https://a.example,b.example/x"}) {
+        const std::string policy = content_security_policy(kOrigin, feed);
+        EXPECT_EQ(directive(policy, "connect-src"), "quillmere://localhost") << feed;
+        EXPECT_EQ(directive(policy, "script-src"), "quillmere://localhost") << feed;
+    }
+}
+
 }  // namespace
 }  // namespace qm

@@ -88,28 +88,63 @@ struct IgnoredFileCase {
 class IgnoredSettingsFileTest : public SettingsStoreTest,
                                 public testing::WithParamInterface<IgnoredFileCase> {};
 
-TEST_P(IgnoredSettingsFileTest, StartsEmptyAndTheFirstSaveReplacesTheFile) {
+TEST_P(IgnoredSettingsFileTest, StartsEmptyAndTheFirstSaveKeepsTheOldFileAside) {
     write_settings(GetParam().text);
     const auto store = load();
     EXPECT_EQ(compact(store->get()), "{}");
     EXPECT_EQ(read_file(settings_file()), GetParam().text) << "loading must not write";
+    const std::optional<std::string> kept = store->take_kept_name();
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_TRUE(kept->starts_with("settings.json.broken-")) << *kept;
+    EXPECT_EQ(store->take_kept_name(), std::nullopt) << "the name is told once";
 
     store->save(json(R"({"darkMode": false})"));
     EXPECT_EQ(read_file(settings_file()), "{\n  \"darkMode\": false\n}");
+    EXPECT_EQ(read_file(m_dir.path() / *kept), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IgnoredSettingsFileTest,
-    testing::Values(IgnoredFileCase{"array", R"([{"darkMode": true}])"},
-                    IgnoredFileCase{"string", R"("darkMode")"}, IgnoredFileCase{"null", "null"},
-                    IgnoredFileCase{"syntax_error", R"({"darkMode": true,})"},
-                    IgnoredFileCase{"trailing_text", R"({"darkMode": true} x)"},
-                    IgnoredFileCase{"byte_order_mark", "\xEF\xBB\xBF{\"darkMode\": true}"},
-                    IgnoredFileCase{"not_utf8", "{\"theme\": \"\xFF\"}"},
-                    IgnoredFileCase{"empty", ""}),
+    testing::Values(
+        IgnoredFileCase{"array", R"([{"darkMode": true}])"},
+        IgnoredFileCase{"string", R"("darkMode")"}, IgnoredFileCase{"null", "null"},
+        IgnoredFileCase{"syntax_error", R"({"darkMode": true,})"},
+        IgnoredFileCase{"trailing_text", R"({"darkMode": true} x)"},
+        IgnoredFileCase{"byte_order_mark", "\xEF\xBB\xBF{\"darkMode\": true}"},
+        IgnoredFileCase{"not_utf8", "{\"theme\": \"\xFF\"}"},
+        IgnoredFileCase{"huge_number", R"({"zoom": 1e999})"},
+        IgnoredFileCase{"too_deep", std::string(100'000, '[') + std::string(100'000, ']')},
+        IgnoredFileCase{"too_big", "{\"a\": \"" + std::string(2 * 1024 * 1024, 'x') + "\"}"}),
     [](const testing::TestParamInfo<IgnoredFileCase>& info) {
         return std::string(info.param.label);
     });
+
+TEST_F(SettingsStoreTest, AnEmptyFileIsLikeNoFile) {
+    write_settings(" \n");
+    const auto store = load();
+    EXPECT_EQ(compact(store->get()), "{}");
+    EXPECT_EQ(store->take_kept_name(), std::nullopt);
+}
+
+TEST_F(SettingsStoreTest, ASettingsPathThatIsNoRegularFileIsSetAsideNotRead) {
+    for (const char* kind : {"folder", "fifo"}) {
+        SCOPED_TRACE(kind);
+        fs::remove_all(settings_file());
+        if (std::string(kind) == "folder") {
+            fs::create_directory(settings_file());
+        } else {
+            ASSERT_EQ(::mkfifo(settings_file().c_str(), 0600), 0);
+        }
+        const auto store = load();  // a FIFO read would block here
+        EXPECT_EQ(compact(store->get()), "{}");
+        const std::optional<std::string> kept = store->take_kept_name();
+        ASSERT_TRUE(kept.has_value());
+        store->save(json(R"({"darkMode": true})"));
+        EXPECT_EQ(read_file(settings_file()), "{\n  \"darkMode\": true\n}");
+        EXPECT_TRUE(fs::exists(fs::symlink_status(m_dir.path() / *kept)));
+        fs::remove_all(m_dir.path() / *kept);
+    }
+}
 
 TEST_F(SettingsStoreTest, FirstRunHasNoFileUntilTheFirstSave) {
     const auto store = load();

@@ -11,20 +11,42 @@ GdkRGBA to_gdk(Rgba color) {
     return GdkRGBA{color.r / 255.0, color.g / 255.0, color.b / 255.0, color.a / 255.0};
 }
 
+// The main frame shows the page it started with for the window's life: a document of its own
+// origin that would replace it (a relative link in an SVG, a form, a link dragged onto the window)
+// is refused here, where the engine tells the main frame's document from a frame's. Nothing is
+// ever downloaded: what the web view cannot show is dropped.
+gboolean decide_response(GtkPlatform& platform, WebKitResponsePolicyDecision* response) {
+    if (webkit_response_policy_decision_is_main_frame_main_resource(response)) {
+        if (platform.page_shown()) {
+            webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(response));
+            return TRUE;
+        }
+    }
+    if (!webkit_response_policy_decision_is_mime_type_supported(response)) {
+        webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(response));
+        return TRUE;
+    }
+    webkit_policy_decision_use(WEBKIT_POLICY_DECISION(response));
+    return TRUE;
+}
+
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer data) {
     auto& platform = *static_cast<GtkPlatform*>(data);
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-        return FALSE;  // the web view's default: show what it can, ignore the rest
+        return decide_response(platform, WEBKIT_RESPONSE_POLICY_DECISION(decision));
     }
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(navigation);
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    const NavigationCause cause =
-        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED
-            ? NavigationCause::LinkClick
-            : NavigationCause::Other;
+    // Only a click the reader made counts: a script's synthetic click is no reason to open the
+    // browser.
+    const NavigationCause cause = webkit_navigation_action_get_navigation_type(action) ==
+                                              WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+                                          webkit_navigation_action_is_user_gesture(action)
+                                      ? NavigationCause::LinkClick
+                                      : NavigationCause::Other;
     const NavigationVerdict verdict = platform.client().on_navigation(uri ? uri : "", cause);
     // A new window is never opened; what it would have shown is handled like a navigation.
     if (verdict == NavigationVerdict::Allow &&
@@ -42,6 +64,18 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
     return nullptr;
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        static_cast<GtkPlatform*>(data)->mark_page_shown();
+    }
+}
+
+// Downloads start without a navigation too (the context menu's "download linked file", a link
+// with a download attribute); none is wanted, so each is cancelled before it writes anything.
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+    webkit_download_cancel(download);
 }
 
 // window.close() in the page, or a WebDriver session closing its browsing context.
@@ -100,6 +134,7 @@ void GtkPlatform::create_web_context() {
     if (!m_options.page_scheme.empty()) {
         register_page_scheme(m_context.get(), m_options.page_scheme, *this);
     }
+    g_signal_connect(m_context.get(), "download-started", G_CALLBACK(on_download_started), nullptr);
     if (m_options.automation == Automation::Allowed) {
         allow_automation(m_context.get(), *this);
     }
@@ -119,6 +154,7 @@ void GtkPlatform::create_web_view() {
                                           nullptr));
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(m_view, "create", G_CALLBACK(on_create), this);
+    g_signal_connect(m_view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(m_view, "close", G_CALLBACK(on_view_close), this);
     handle_printing(m_view, m_content.get(), *this);
 }

@@ -32,6 +32,10 @@ public:
     GtkWindow* window() const { return m_window ? GTK_WINDOW(m_window) : nullptr; }
     const PlatformOptions& options() const { return m_options; }
 
+    // Whether the main frame has committed its first document, after which it takes no other.
+    bool page_shown() const { return m_page_shown; }
+    void mark_page_shown() { m_page_shown = true; }
+
     // The window is being destroyed by GTK; nothing may touch it any more.
     void forget_window();
 
@@ -46,6 +50,7 @@ private:
     PlatformClient* m_client = nullptr;
     int m_exit_code = 0;
     bool m_quit_requested = false;
+    bool m_page_shown = false;
 
     GObjectPtr<WebKitWebContext> m_context;
     GObjectPtr<WebKitUserContentManager> m_content;

@@ -25,6 +25,12 @@ void answer_page_file(WebKitURISchemeRequest* request, gpointer data) {
     auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(
         stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
     webkit_uri_scheme_response_set_content_type(response.get(), file->content_type.c_str());
+    if (!file->content_security_policy.empty()) {
+        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        soup_message_headers_append(headers, "Content-Security-Policy",
+                                    file->content_security_policy.c_str());
+        webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes them over
+    }
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 

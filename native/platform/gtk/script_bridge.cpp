@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -68,7 +69,65 @@ private:
 struct Bridge {
     GtkPlatform& platform;
     PartedReplies parted;
+    std::string key;  // see page_key_script
 };
+
+// The member of every message that carries the bridge's key.
+constexpr const char* kKeyMember = "__qmKey";
+
+// A random key for the window's life, as hex digits.
+std::string make_key() {
+    std::string key;
+    for (int i = 0; i < 4; ++i) {
+        char word[9];
+        std::snprintf(word, sizeof word, "%08x", g_random_int());
+        key += word;
+    }
+    return key;
+}
+
+// Messages are answered for the page itself only. The engine hands every frame the same message
+// handlers and says nothing of which frame posted, and the view's address is the main frame's even
+// when a frame asks. So a script put into the main frame alone, before the page's own scripts,
+// makes the page's handlers add a key to each message; a frame of another origin (a sandboxed
+// one, say) cannot reach the page's handlers, and its own send no key.
+std::string page_key_script(const std::string& key) {
+    return "(() => {\n"
+           "  const key = \"" +
+           key +
+           "\";\n"
+           "  const handlers = window.webkit && window.webkit.messageHandlers;\n"
+           "  for (const name of [\"qm\", \"qmpart\"]) {\n"
+           "    const handler = handlers && handlers[name];\n"
+           "    if (!handler) continue;\n"
+           "    const post = handler.postMessage.bind(handler);\n"
+           "    Object.defineProperty(handler, \"postMessage\", {\n"
+           "      value: (message) => post(Object.assign({}, message, { " +
+           std::string(kKeyMember) +
+           ": key })),\n"
+           "      writable: true,\n"
+           "      configurable: true,\n"
+           "    });\n"
+           "  }\n"
+           "})();\n";
+}
+
+// Whether `message` carries the key; the key is taken out of it either way.
+bool take_key(JSCValue* message, const std::string& key) {
+    if (!jsc_value_is_object(message)) {
+        return false;
+    }
+    auto sent = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(message, kKeyMember));
+    bool matches = false;
+    if (jsc_value_is_string(sent.get())) {
+        GCharPtr text(jsc_value_to_string(sent.get()));
+        matches = text && key == text.get();
+    }
+    jsc_value_object_delete_property(message, kKeyMember);
+    return matches;
+}
+
+constexpr const char* kRefused = "request refused: it does not come from the application's page";
 
 // How the page wants its reply: as the value itself, or wrapped, {"value": ...} or, for a long
 // one, {"parts": number, "count": parts} that the page then takes from the "qmpart" handler.
@@ -152,6 +211,10 @@ std::string current_page_uri(const Bridge& bridge) {
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                     gpointer data) {
     auto& bridge = *static_cast<Bridge*>(data);
+    if (!take_key(message, bridge.key)) {
+        webkit_script_message_reply_return_error_message(reply, kRefused);
+        return TRUE;
+    }
     auto wants_parts = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(message, "parts"));
     const ReplyForm form =
         jsc_value_is_boolean(wants_parts.get()) && jsc_value_to_boolean(wants_parts.get())
@@ -169,6 +232,10 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 gboolean on_part_message(WebKitUserContentManager*, JSCValue* message,
                          WebKitScriptMessageReply* reply, gpointer data) {
     auto& bridge = *static_cast<Bridge*>(data);
+    if (!take_key(message, bridge.key)) {
+        webkit_script_message_reply_return_error_message(reply, kRefused);
+        return TRUE;
+    }
     auto number = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(message, "parts"));
     auto index = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(message, "index"));
     const int part = jsc_value_is_number(index.get()) ? jsc_value_to_int32(index.get()) : -1;
@@ -186,7 +253,13 @@ gboolean on_part_message(WebKitUserContentManager*, JSCValue* message,
 
 void register_page_bridge(WebKitUserContentManager* content, GtkPlatform& platform) {
     // The handlers are connected before the names are registered, so no message can go unheard.
-    auto* bridge = new Bridge{platform, {}};
+    auto* bridge = new Bridge{platform, {}, make_key()};
+    const std::string script = page_key_script(bridge->key);
+    WebKitUserScript* key_script =
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, key_script);
+    webkit_user_script_unref(key_script);
     g_signal_connect_data(
         content, "script-message-with-reply-received::qm", G_CALLBACK(on_message), bridge,
         [](gpointer data, GClosure*) { delete static_cast<Bridge*>(data); }, GConnectFlags{});

@@ -236,15 +236,10 @@ async function main() {
     link.click();
     link.remove();`);
   await driver.script(`window.location.href = "file:///etc/hostname";`);
-  await waitFor(
-    "the browser to open both addresses",
-    () => opened().length >= 2,
-  );
-  assert.deepEqual(opened(), [
-    "https://example.com/e2e",
-    "https://example.com/link",
-  ]);
-  await sleep(500);
+  // A script's click is not the reader's: only the service's address reaches the browser.
+  await waitFor("the browser to open the address", () => opened().length >= 1);
+  await sleep(1000);
+  assert.deepEqual(opened(), ["https://example.com/e2e"]);
   assert.equal(
     await driver.script("return window.location.href;"),
     "quillmere://localhost/index.html",

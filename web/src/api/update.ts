@@ -26,9 +26,24 @@ export interface UpdateFeed {
   page?: unknown;
 }
 
+/** What a check reads of the feed's response: the body as a stream where there is one. */
+export type FeedResponse = Pick<Response, "ok" | "status" | "text"> & {
+  body?: ReadableStream<Uint8Array> | null;
+};
+
+/** The most of the feed that is read: the record takes a few hundred bytes. */
+export const MAX_FEED_BYTES = 1024 * 1024;
+/** The most characters of the feed's notes shown in the offer box. */
+export const MAX_NOTES_CHARS = 2_000;
+/** A version as the maker writes them: numbers with dots, and an optional short suffix. */
+const VERSION_SHAPE = /^\d{1,9}(?:\.\d{1,9}){0,3}(?:[-+][0-9A-Za-z.-]{1,32})?$/;
+/** Control characters other than the line break, and the bidirectional controls. */
+const UNSHOWN =
+  /[\u0000-\u0009\u000b-\u001f\u007f-\u009f\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/g;
+
 /** The shell services and browser facilities that one check uses; tests replace them. */
 export interface UpdateServices {
-  fetch: (url: string, init: RequestInit) => Promise<Pick<Response, "ok" | "status" | "json">>;
+  fetch: (url: string, init: RequestInit) => Promise<FeedResponse>;
   appVersion: () => Promise<string>;
   /** A box with one OK button; no `kind` means the box's default kind. */
   showMessage: (message: string, options: { title: string; kind?: "warning" }) => Promise<void>;
@@ -90,10 +105,46 @@ function errorMessage(error: unknown): string {
   return String(error);
 }
 
+/** The response's text, failing once it passes `MAX_FEED_BYTES` (what came is not kept). */
+async function feedText(response: FeedResponse): Promise<string> {
+  const tooLarge = () => new Error(`the feed is larger than ${MAX_FEED_BYTES} bytes`);
+  if (!response.body) {
+    const text = await response.text();
+    if (text.length > MAX_FEED_BYTES) throw tooLarge();
+    return text;
+  }
+  const reader = response.body.getReader();
+  const chunks: Uint8Array[] = [];
+  let size = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    size += value.byteLength;
+    if (size > MAX_FEED_BYTES) {
+      void reader.cancel();
+      throw tooLarge();
+    }
+    chunks.push(value);
+  }
+  const bytes = new Uint8Array(size);
+  let at = 0;
+  for (const chunk of chunks) {
+    bytes.set(chunk, at);
+    at += chunk.byteLength;
+  }
+  return new TextDecoder().decode(bytes);
+}
+
+/** The notes as shown: no control characters, at most `MAX_NOTES_CHARS`. */
+export function shownNotes(notes: string): string {
+  const plain = notes.replace(UNSHOWN, "");
+  return plain.length > MAX_NOTES_CHARS ? `${plain.slice(0, MAX_NOTES_CHARS)}…` : plain;
+}
+
 async function fetchFeed(services: UpdateServices): Promise<UpdateFeed> {
   const response = await services.fetch(services.feedUrl, { method: "GET", cache: "no-store" });
   if (!response.ok) throw new Error(`HTTP ${response.status}`);
-  const body: unknown = await response.json();
+  const body: unknown = JSON.parse(await feedText(response));
   // Valid JSON that is not a record (null, a number) carries no version: treated as no newer one.
   return body && typeof body === "object" ? (body as UpdateFeed) : {};
 }
@@ -126,7 +177,9 @@ export async function checkForUpdate(
     }
 
     const current = await services.appVersion();
-    const latest = typeof feed.version === "string" ? feed.version : "";
+    // Only a version that looks like one is offered: it makes the box's title.
+    const latest =
+      typeof feed.version === "string" && VERSION_SHAPE.test(feed.version) ? feed.version : "";
     if (latest === "" || compareVersions(latest, current) <= 0) {
       if (!silent) {
         await services.showMessage(
@@ -137,7 +190,7 @@ export async function checkForUpdate(
       return "up-to-date";
     }
 
-    const notes = typeof feed.notes === "string" ? feed.notes : "";
+    const notes = typeof feed.notes === "string" ? shownNotes(feed.notes) : "";
     const lines = [
       `現在のバージョン: ${current} → 新しいバージョン: ${latest}`,
       "「ダウンロード」を押すとブラウザでダウンロードページを開きます。",

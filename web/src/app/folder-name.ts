@@ -1,3 +1,5 @@
+import { showBidiControls } from "../render/visible-controls";
+
 /**
  * The name shown for a book's folder: the last piece of the path, split at "/" and "\" with
  * empty pieces dropped; the whole text when no piece is left. Empty for an empty path.
@@ -5,5 +7,6 @@
 export function folderNameOf(folder: string): string {
   if (folder === "") return "";
   const pieces = folder.split(/[/\\]/).filter((piece) => piece !== "");
-  return pieces.at(-1) ?? folder;
+  // Shown as a label: bidirectional controls are written out (see visible-controls.ts).
+  return showBidiControls(pieces.at(-1) ?? folder);
 }

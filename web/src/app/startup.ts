@@ -5,7 +5,7 @@ import type { UiStore } from "../store";
 import type { BookFlows } from "./book-flows";
 
 export interface StartupDeps {
-  store: Pick<UiStore, "loadSettings" | "settings">;
+  store: Pick<UiStore, "loadSettings" | "settings" | "keptSettingsFile">;
   api: () => Pick<NativeApi, "onMenu">;
   flows: Pick<
     BookFlows,
@@ -18,6 +18,13 @@ export interface StartupDeps {
   openFind: () => void;
   /** Starts laying the page's text styles out of sight, in the fonts the settings chose. */
   warmUp: () => void;
+  /** Tells the reader something in a box of its own (and does not wait for it to close). */
+  tell: (message: string) => void;
+}
+
+/** What the reader is told when the settings file could not be read and was kept as `name`. */
+export function keptSettingsMessage(name: string): string {
+  return `設定ファイルを読み込めなかったため、初期設定で起動しました。\n元のファイルは「${name}」として残してあります。`;
 }
 
 export interface Startup {
@@ -50,6 +57,8 @@ export function startUp(deps: StartupDeps): Startup {
     }
     if (stopped) return;
     deps.applyTheme();
+    if (deps.store.keptSettingsFile !== null)
+      deps.tell(keptSettingsMessage(deps.store.keptSettingsFile));
     for (const [event, action] of menu) unsubscribes.push(deps.api().onMenu(event, action));
     deps.checkForUpdate(false);
     const { restoreLastFolder, hasOpenedFolder, lastFolder } = deps.store.settings;

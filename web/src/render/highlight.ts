@@ -95,13 +95,25 @@ export function fenceWord(info: string | undefined): string {
   return (info ?? "").trim().split(/\s/, 1)[0] ?? "";
 }
 
+/**
+ * The longest code whose language is detected. Detection runs every language over the code: 10,000
+ * characters take it about half a second, a megabyte most of a minute. Longer code without a
+ * known fence word is shown plain.
+ */
+export const MAX_DETECTED_CHARS = 10_000;
+
+/** The longest code highlighted in a named language (about half a second); longer is plain. */
+export const MAX_HIGHLIGHTED_CHARS = 256 * 1024;
+
 function highlightBody(code: string, word: string): { html: string; label: string } {
   if (word !== "" && hljs.getLanguage(word)) {
-    return {
-      html: hljs.highlight(code, { language: word, ignoreIllegals: true }).value,
-      label: word,
-    };
+    const html =
+      code.length > MAX_HIGHLIGHTED_CHARS
+        ? escapeHtml(code)
+        : hljs.highlight(code, { language: word, ignoreIllegals: true }).value;
+    return { html, label: word };
   }
+  if (code.length > MAX_DETECTED_CHARS) return { html: escapeHtml(code), label: "" };
   return { html: hljs.highlightAuto(code).value, label: "" };
 }
 
@@ -134,6 +146,11 @@ export function highlightCode(code: string, word: string): string {
   const box = codeBox(html, label);
   highlightCache.set(key, box);
   return box;
+}
+
+/** A code box of the code as plain text, labelled with the fence word as written. */
+export function plainCodeBox(code: string, word: string): string {
+  return codeBox(escapeHtml(code), word);
 }
 
 function codeBox(html: string, label: string): string {

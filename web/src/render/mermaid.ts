@@ -5,9 +5,11 @@
 // diagram kind (and KaTeX) on demand.
 import type { Mermaid, MermaidConfig } from "mermaid";
 import { openMermaidFrame, syncMermaidFrame } from "./mermaid-frame";
+import { withinDiagramBudget } from "./diagram-budget";
 import { afterNextFrame } from "./next-frame";
 import { measureStage } from "./stage-clock";
 import { TextCache } from "./text-cache";
+import { yieldTask } from "./yield-task";
 
 let loading: Promise<Mermaid> | undefined;
 // Every drawing attempt takes a new number, for the whole life of the page: Mermaid scopes its
@@ -161,15 +163,46 @@ function schedule(
   return afterPasses(() => pass(() => latestPass.get(container) === number));
 }
 
+/** Sources of diagrams past the budget that the reader asked to draw, for the page's life. */
+const asked = new Set<string>();
+
+/** The label of the button that draws a diagram past the budget. */
+export const DRAW_LABEL = "図を描画する";
+
+/**
+ * Leaves a diagram past the budget as its source, with a button before it that draws it (and,
+ * for the page's life, every diagram of the same source) when pressed.
+ */
+function holdBlock(block: Element, container: Element, options: MermaidOptions): void {
+  block.setAttribute("data-qm-held", "1");
+  if (block.previousElementSibling?.classList.contains("qm-mermaid-draw")) return;
+  const button = document.createElement("button");
+  button.type = "button";
+  button.className = "qm-btn qm-mermaid-draw";
+  button.setAttribute("data-no-print", "");
+  button.textContent = DRAW_LABEL;
+  button.addEventListener("click", () => {
+    asked.add(block.textContent ?? "");
+    block.removeAttribute("data-qm-held");
+    button.remove();
+    void renderMermaidBlocks(container, options);
+  });
+  block.before(button);
+}
+
 async function drawPending(
   container: Element,
   options: MermaidOptions,
   isCurrent: () => boolean,
 ): Promise<void> {
   if (!isCurrent()) return;
-  const pending = Array.from(container.querySelectorAll("pre.mermaid")).filter(
-    (block) => block.getAttribute("data-qm-rendered") !== "1",
-  );
+  const pending = Array.from(container.querySelectorAll("pre.mermaid")).filter((block) => {
+    if (block.getAttribute("data-qm-rendered") === "1") return false;
+    const source = block.textContent ?? "";
+    if (asked.has(source) || withinDiagramBudget(source)) return true;
+    holdBlock(block, container, options);
+    return false;
+  });
   if (pending.length === 0) return;
   // If loading fails, this rejects before any block is touched; the sources stay in place and the
   // next pass tries to load again.
@@ -186,6 +219,10 @@ async function drawPending(
     for (const block of pending) {
       if (!isCurrent()) return;
       // A block that left the container meanwhile belongs to a book that is no longer shown.
+      if (!container.contains(block)) continue;
+      // A task of its own for each diagram, so the reader's input is answered in between.
+      if (drawn.length > 0) await yieldTask();
+      if (!isCurrent()) return;
       if (!container.contains(block)) continue;
       drawn.push([block, await drawBlock(mermaid, block, options.isDark ?? true, taken)]);
     }

@@ -1,10 +1,20 @@
 import type { NavEntry, RenderedFile } from "./types";
+import { hasBidiControl, showBidiControls } from "./visible-controls";
 
-/** The sidebar entries: each file with its headings of levels 1 to 3. */
+/**
+ * The sidebar entries: each file with its headings of levels 1 to 3. Bidirectional controls in
+ * names and headings are written out (a heading without any is the file's own record).
+ */
 export function buildNav(files: readonly RenderedFile[]): NavEntry[] {
   return files.map((file) => ({
     id: file.fileId,
-    name: file.name,
-    headings: file.headings.filter((heading) => heading.level <= 3),
+    name: showBidiControls(file.name),
+    headings: file.headings
+      .filter((heading) => heading.level <= 3)
+      .map((heading) =>
+        hasBidiControl(heading.text)
+          ? { ...heading, text: showBidiControls(heading.text) }
+          : heading,
+      ),
   }));
 }

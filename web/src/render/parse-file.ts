@@ -4,6 +4,7 @@
 import { type BoxList, CodeBoxes, highlightBoxes, type PendingBoxes } from "./code-boxes";
 import { highlightCode } from "./highlight";
 import { parseMarkdownInParts } from "./markdown";
+import { limitNesting } from "./nesting-limit";
 import { createRenderer } from "./renderer";
 import { fileSlug } from "./slug";
 import type { HeadingEntry } from "./types";
@@ -50,7 +51,7 @@ export function parseFile(
     collected.later(code, word),
   );
   const started = performance.now();
-  const { html, cuts } = parseMarkdownInParts(content, renderer, MIN_PART_CHARS);
+  const { html, cuts } = parseMarkdownInParts(limitNesting(content), renderer, MIN_PART_CHARS);
   const parseMs = performance.now() - started;
   const code = collected.pending();
   if (highlighting === "later")

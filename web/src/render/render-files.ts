@@ -16,7 +16,8 @@ import {
   sanitiseWithBoxes,
 } from "./code-boxes";
 import { escapeHtml } from "./escape";
-import { highlightCode } from "./highlight";
+import { failedFile, errorText } from "./failed-file";
+import { highlightCode, plainCodeBox } from "./highlight";
 import { type ParsedFile, parseFile } from "./parse-file";
 import {
   type WorkerOutcome,
@@ -129,7 +130,13 @@ function renderParts(file: MarkdownFile): RenderedParts {
   const key = cacheKey(file);
   const cached = fromCache(key);
   if (cached !== undefined) return cached;
-  const parts = finishFile(parseFile(file.name, file.content || ""));
+  let parsed: ParsedFile;
+  try {
+    parsed = parseFile(file.name, file.content || "");
+  } catch (error) {
+    return finishFile(failedFile(file, errorText(error)));
+  }
+  const parts = finishFile(parsed);
   cacheRendered(key, parts);
   return parts;
 }
@@ -231,9 +238,12 @@ function renderWorker(): RenderWorkerClient | null {
   return worker;
 }
 
-/** Renders with `next` as the render worker from now on, or without a worker when null (tests). */
-export function useRenderWorker(next: WorkerLike | null): void {
-  worker = next === null ? null : new RenderWorkerClient(next);
+/**
+ * Renders with `next` as the render worker from now on, or without a worker when null (tests);
+ * `restart` makes the worker that replaces a stuck one.
+ */
+export function useRenderWorker(next: WorkerLike | null, restart?: () => WorkerLike | null): void {
+  worker = next === null ? null : new RenderWorkerClient(next, restart ?? null);
 }
 
 /** A request to the worker, and its reply once it has come. */
@@ -270,7 +280,8 @@ class WorkAhead<F extends MarkdownFile> {
       reply = await pending.promise;
       addStageTime("wait", performance.now() - started);
     }
-    if (reply !== null && !reply.ok) throw new Error(reply.error);
+    // A file that failed is shown as failed, not cached: the next reading tries it again.
+    if (reply !== null && !reply.ok) return finishFile(failedFile(file, reply.error));
     if (reply === null || !("file" in reply)) return renderParts(file);
     const parts = finishFile(reply.file);
     cacheRendered(key, parts);
@@ -332,10 +343,13 @@ async function highlightInWorker(parts: readonly RenderedParts[], round: number)
     if (round !== highlightRound || !worker?.alive) return;
     if (later === null || later.boxes !== null || part.html.begun) continue;
     const reply = await worker.highlight(later.code);
-    // Without boxes (the worker failed), the page highlights the file when it is first read.
+    // Without boxes (no worker any more), the page highlights the file when it is first read;
+    // code the worker got stuck on is shown plain, never highlighted on the page.
     if (reply?.ok && "boxes" in reply && !part.html.begun) {
       later.boxes = reply.boxes;
       measureStage("highlight", reply.highlightMs);
+    } else if (reply !== null && !reply.ok && !part.html.begun) {
+      later.boxes = highlightBoxes(later.code, plainCodeBox);
     }
   }
 }
@@ -399,7 +413,7 @@ async function finishOpening(
  * Renders the files in order, pausing until the next task after every full batch of five (not
  * after the last file). Progress is reported at each pause and once at the end, also for no files.
  * The HTML of the files the book opens with goes to `onOpening` before the call settles. A file
- * that fails to render fails the whole call.
+ * that fails to render is shown as an error block in its place; the others are not held up.
  */
 export async function renderFiles<F extends MarkdownFile>(
   files: readonly F[],

@@ -41,8 +41,13 @@ export interface WorkerReady {
   ready: true;
 }
 
+/** What the worker says between two slices of a long highlight: it is working, not stuck. */
+export interface WorkerAlive {
+  alive: true;
+}
+
 /** Every message the worker sends. */
-export type WorkerMessage = WorkerReply | WorkerReady;
+export type WorkerMessage = WorkerReply | WorkerReady | WorkerAlive;
 
 /** The worker's answer to one request. Never throws: a failure is the reply. */
 export function answerRequest(request: WorkerRequest): WorkerReply {

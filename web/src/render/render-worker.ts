@@ -15,6 +15,7 @@ const queue = new WorkerQueue({
   post: (reply) => scope.postMessage(reply),
   nextTask: yieldTask,
   now: () => performance.now(),
+  alive: () => scope.postMessage({ alive: true }),
 });
 scope.onmessage = (event) => queue.take(event.data);
 scope.postMessage({ ready: true });

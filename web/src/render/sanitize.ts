@@ -1,7 +1,15 @@
 import DOMPurify from "dompurify";
 
-// DOMPurify's default profile, plus what our links and diagram blocks carry.
-const CONFIG = { ADD_ATTR: ["target", "rel", "data-external", "data-qm-mermaid"] };
+import { cleanInlineStyle } from "./content-styles";
+
+// DOMPurify's default profile, plus what our links and diagram blocks carry. A file's style
+// sheets never reach the page: they could restyle the window around the book and fetch from
+// selectors. Forms could send the reader's input away.
+const CONFIG = {
+  ADD_ATTR: ["target", "rel", "data-external", "data-qm-mermaid"],
+  FORBID_TAGS: ["style", "form"],
+  FORBID_ATTR: ["action", "formaction"],
+};
 
 let purifier: ReturnType<typeof DOMPurify> | null = null;
 
@@ -12,6 +20,11 @@ function boundPurifier(): ReturnType<typeof DOMPurify> {
     // Set once, not passed with every call: the purifier rebuilds its lists of allowed tags and
     // attributes from a passed profile on each call, and a file is sanitised in many parts.
     purifier.setConfig(CONFIG);
+    purifier.addHook("uponSanitizeAttribute", (_node, data) => {
+      if (data.attrName !== "style") return;
+      data.attrValue = cleanInlineStyle(data.attrValue);
+      if (data.attrValue === "") data.keepAttr = false;
+    });
   }
   return purifier;
 }

@@ -37,11 +37,27 @@ export function fileAnchorHtml(fileId: string): string {
   return `<a id="${fileId}" class="qm-file-anchor" aria-hidden="true"></a>`;
 }
 
+/**
+ * Where the search for a free "base-n" goes on, per set of used ids and base. The numbers below it
+ * were taken when last looked at, and ids are never given back, so they are taken still: twenty
+ * thousand equal headings cost one look each, not twenty thousand.
+ */
+const nextSuffix = new WeakMap<Set<string>, Map<string, number>>();
+
 /** The id for a heading: the first of base, base-2, base-3 ... not yet in `used`; it is added. */
 export function claimHeadingId(fileSlugValue: string, text: string, used: Set<string>): string {
   const base = `${fileSlugValue}--${slugify(text)}`;
   let id = base;
-  for (let n = 2; used.has(id); n += 1) id = `${base}-${n}`;
+  if (used.has(id)) {
+    let suffixes = nextSuffix.get(used);
+    if (suffixes === undefined) {
+      suffixes = new Map();
+      nextSuffix.set(used, suffixes);
+    }
+    let n = suffixes.get(base) ?? 2;
+    for (id = `${base}-${n}`; used.has(id); id = `${base}-${n}`) n += 1;
+    suffixes.set(base, n + 1);
+  }
   used.add(id);
   return id;
 }

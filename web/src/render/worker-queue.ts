@@ -19,6 +19,8 @@ export interface WorkerQueueDeps {
   nextTask(): Promise<void>;
   /** Milliseconds, for the slices. */
   now(): number;
+  /** Tells the page, between slices, that the worker is working (not stuck). */
+  alive?(): void;
 }
 
 /** The worker's requests waiting to be answered, and the one under way. */
@@ -56,6 +58,7 @@ export class WorkerQueue {
         this.deps.post(step.value);
         return;
       }
+      this.deps.alive?.();
       await this.deps.nextTask();
       this.answerOneParse();
     }

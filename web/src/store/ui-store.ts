@@ -59,6 +59,8 @@ export interface UiStore {
   settings: Settings;
   book: Book;
   modals: { font: boolean };
+  /** The name the shell kept an unreadable settings file under at start; null when none. */
+  keptSettingsFile: string | null;
   loadSettings(): Promise<void>;
   saveSettingsRemote(): Promise<void>;
   applyFontSettings(): void;
@@ -126,6 +128,7 @@ export function createUiStore(
     settings: defaultSettings(),
     book: emptyBook(),
     modals: { font: false },
+    keptSettingsFile: null as string | null,
   });
   const settings = store.settings;
 
@@ -152,6 +155,7 @@ export function createUiStore(
       settings[key] = clampNumber(stored[key], fontRanges[key], fontDefaults[key]);
     }
     settings.lastPlace = storedPlace(stored.lastPlace);
+    if (typeof stored.settingsKeptAs === "string") store.keptSettingsFile = stored.settingsKeptAs;
     applyFontSettings();
   }
 

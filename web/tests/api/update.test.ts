@@ -4,6 +4,8 @@ import {
   compareVersions,
   DEFAULT_UPDATE_FEED_URL,
   downloadPageFor,
+  MAX_FEED_BYTES,
+  MAX_NOTES_CHARS,
   pickDownloadUrl,
   UPDATE_FEED_URL,
   type UpdateServices,
@@ -20,7 +22,7 @@ function jsonResponse(status: number, body: string) {
   return {
     ok: status >= 200 && status <= 299,
     status,
-    json: async () => JSON.parse(body) as unknown,
+    text: async () => body,
   };
 }
 
@@ -183,6 +185,50 @@ describe("checkForUpdate", () => {
     const s = services(feed(record));
     expect(await checkForUpdate({ silent: true }, s)).toBe("opened");
     expect(s.openExternal).toHaveBeenCalledExactlyOnceWith(url);
+  });
+
+  it.each([
+    ["a version that is no version", { version: "<b>9.9</b> 今すぐ" }],
+    ["a version too long to be one", { version: `9.${"9".repeat(40)}` }],
+  ])("offers nothing for %s", async (_name, record) => {
+    const s = services(feed(record));
+    expect(await checkForUpdate({ silent: false }, s)).toBe("up-to-date");
+    expect(s.askConfirm).not.toHaveBeenCalled();
+  });
+
+  it("shows a few thousand characters of long notes, without control characters", async () => {
+    const notes = `a\u202Eb\u0007c\n${"x".repeat(500_000)}`;
+    const s = services(feed({ version: "2.0", notes }));
+    await checkForUpdate({ silent: true }, s);
+    const text = s.askConfirm.mock.calls[0]?.[0] ?? "";
+    expect(text.startsWith(`abc\n${"x".repeat(MAX_NOTES_CHARS - 4)}…\n\n`)).toBe(true);
+  });
+
+  it.each([
+    ["as a stream", true],
+    ["whole", false],
+  ])("reads at most a mebibyte of the feed, %s", async (_name, streamed) => {
+    const body = JSON.stringify({ version: "2.0", notes: "x".repeat(MAX_FEED_BYTES) });
+    const bytes = new TextEncoder().encode(body);
+    let pulled = 0;
+    const stream = new ReadableStream<Uint8Array>({
+      pull(controller) {
+        const chunk = bytes.subarray(pulled, pulled + 65_536);
+        pulled += chunk.byteLength;
+        if (chunk.byteLength === 0) controller.close();
+        else controller.enqueue(chunk);
+      },
+    });
+    const response = {
+      ok: true,
+      status: 200,
+      text: async () => body,
+      body: streamed ? stream : null,
+    };
+    const s = services(feed({}), { fetch: vi.fn(async () => response) });
+    expect(await checkForUpdate({ silent: false }, s)).toBe("failed");
+    expect(s.askConfirm).not.toHaveBeenCalled();
+    if (streamed) expect(pulled).toBeLessThan(MAX_FEED_BYTES + 200_000);
   });
 
   it("opens nothing after 後で", async () => {

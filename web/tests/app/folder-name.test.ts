@@ -4,6 +4,7 @@ import { folderNameOf } from "../../src/app/folder-name";
 describe("folderNameOf", () => {
   it.each([
     ["C:\\docs\\guide\\", "guide"],
+    ["/home/me/\u202Eevil", "[U+202E]evil"],
     ["/home/me/guide/", "guide"],
     ["C:\\docs\\guide", "guide"],
     ["C:/mixed\\seps/notes", "notes"],

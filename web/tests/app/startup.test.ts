@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { setTransport } from "../../src/api/bridge";
 import { FakeTransport } from "../../src/api/fake-transport";
 import { createApi } from "../../src/api/native";
-import { startUp, type StartupDeps } from "../../src/app/startup";
+import { keptSettingsMessage, startUp, type StartupDeps } from "../../src/app/startup";
 import { createUiStore } from "../../src/store";
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
@@ -54,6 +54,7 @@ function start(stored: unknown, failure?: string) {
     checkForUpdate: (explicit) => log.push(explicit ? "update explicit" : "update silent"),
     openFind: () => log.push("openFind"),
     warmUp: () => log.push("warm up"),
+    tell: (message) => log.push(`tell ${message}`),
   };
   return startUp(deps);
 }
@@ -74,6 +75,20 @@ describe("start-up", () => {
       "update silent",
       "reopenFolder(/books)",
     ]);
+  });
+
+  it("tells once, after the theme, that an unreadable settings file was kept, and goes on", async () => {
+    const stored = { settingsKeptAs: "settings.json.broken-20261216-220000" };
+    await start(stored).done;
+    expect(log.slice(0, 2)).toEqual([
+      "theme dark",
+      `tell ${keptSettingsMessage("settings.json.broken-20261216-220000")}`,
+    ]);
+    expect(log.filter((entry) => entry.startsWith("tell"))).toHaveLength(1);
+    expect(keptSettingsMessage("x")).toContain(
+      "設定ファイルを読み込めなかったため、初期設定で起動しました。",
+    );
+    expect(log.at(-1)).toBe("warm up");
   });
 
   it.each([

@@ -4,6 +4,8 @@ import {
   highlightCode,
   highlightCache,
   highlighter,
+  MAX_DETECTED_CHARS,
+  MAX_HIGHLIGHTED_CHARS,
   registeredLanguages,
 } from "../../src/render/highlight";
 
@@ -95,6 +97,24 @@ describe("highlightCode", () => {
     );
     expect(highlightCode("x", "")).toBe(box("", "x"));
   });
+
+  it.each([
+    ["detected", "", MAX_DETECTED_CHARS, ""],
+    ["named", "js", MAX_HIGHLIGHTED_CHARS, "js"],
+  ])(
+    "shows %s code past its budget plain, without running the highlighter",
+    (_, word, limit, label) => {
+      const auto = vi.spyOn(highlighter, "highlightAuto");
+      const named = vi.spyOn(highlighter, "highlight");
+      const line = "let a = 1 < 2;\n";
+      const code = line.repeat(Math.ceil((limit + 1) / line.length));
+      const escaped = code.replace(/</g, "&lt;");
+      expect(highlightCode(code, word)).toBe(box(label, escaped));
+      expect(auto).not.toHaveBeenCalled();
+      expect(named).not.toHaveBeenCalled();
+      expect(highlightCode(code.slice(0, limit), word)).toContain("<span");
+    },
+  );
 
   it("falls back the same way when a named language throws", () => {
     vi.spyOn(highlighter, "highlight").mockImplementation(() => {

@@ -284,6 +284,29 @@ describe("renderMermaidBlocks", () => {
   });
 });
 
+describe("a diagram past the drawing budget", () => {
+  const huge = `graph TD\n${Array.from({ length: 6_000 }, (_, i) => `n${i} --> n${i + 1}`).join("\n")}`;
+
+  it("stays its source with a button that draws it, and it alone, on demand", async () => {
+    const m = await freshModule();
+    const container = book(block(huge) + block("pie"));
+    await m.renderMermaidBlocks(container);
+    expect(mermaid.render.mock.calls.map((call) => call[1])).toEqual(["pie"]);
+    const button = container.querySelector<HTMLButtonElement>("button.qm-mermaid-draw");
+    expect(button?.textContent).toBe(m.DRAW_LABEL);
+    expect(container.querySelector("pre.mermaid")?.textContent).toBe(huge);
+    // A later pass leaves it held, with one button.
+    await m.renderMermaidBlocks(container);
+    expect(container.querySelectorAll("button.qm-mermaid-draw")).toHaveLength(1);
+
+    button?.click();
+    await m.afterPasses(async () => {});
+    expect(mermaid.render.mock.calls.map((call) => call[1])).toEqual(["pie", huge]);
+    expect(container.querySelector("button.qm-mermaid-draw")).toBeNull();
+    expect(ids(container)).toHaveLength(2);
+  });
+});
+
 describe("mermaidConfig", () => {
   it("holds the exact settings of both themes", async () => {
     const m = await freshModule();

@@ -23,4 +23,16 @@ describe("buildNav", () => {
     expect(nav[0]?.headings[0]).toBe(files[0]?.headings[0]);
     expect(buildNav([])).toEqual([]);
   });
+
+  it("writes out bidirectional controls in names and headings", () => {
+    const file = renderFile({
+      name: "photo\u202Egpj.md",
+      path: "/p.md",
+      content: "# a\u2067b\u2069",
+    });
+    const [entry] = buildNav([file]);
+    expect(entry?.name).toBe("photo[U+202E]gpj.md");
+    expect(entry?.headings[0]?.text).toBe("a[U+2067]b[U+2069]");
+    expect(file.headings[0]?.text).toBe("a\u2067b\u2069");
+  });
 });

@@ -167,7 +167,7 @@ describe("renderFiles", () => {
     ]);
   });
 
-  it("counts as under way from its call until it settles, also when it fails", async () => {
+  it("counts as under way from its call until it settles, also when a file fails", async () => {
     const rendering = renderFiles(files(7));
     expect(isRendering()).toBe(true);
     await rendering;
@@ -177,7 +177,7 @@ describe("renderFiles", () => {
     });
     const failing = renderFiles([file("new.md", "x")]);
     expect(isRendering()).toBe(true);
-    await expect(failing).rejects.toThrow("bad");
+    await failing;
     expect(isRendering()).toBe(false);
   });
 
@@ -192,16 +192,28 @@ describe("renderFiles", () => {
     expect(await renderFiles(files(6))).toHaveLength(6);
   });
 
-  it("fails as a whole when one file fails, keeping the progress already reported", async () => {
-    vi.spyOn(markdown, "parseMarkdownInParts").mockImplementation((source) => {
-      if (source === "# File 7") throw new Error("parse failed");
-      return { html: "", cuts: [] };
+  it("shows a file that fails as an error block with its text, and the others as always", async () => {
+    const whole = await renderFiles(files(12));
+    clearRenderedFiles();
+    const original = markdown.parseMarkdownInParts;
+    vi.spyOn(markdown, "parseMarkdownInParts").mockImplementation((source, renderer, minPart) => {
+      if (source === "# File 7") throw new Error("parse <failed>");
+      return original(source, renderer, minPart);
     });
     const progress: number[][] = [];
-    await expect(
-      renderFiles(files(12), (done, total) => progress.push([done, total])),
-    ).rejects.toThrow("parse failed");
-    expect(progress).toEqual([[5, 12]]);
+    const rendered = await renderFiles(files(12), (done, total) => progress.push([done, total]));
+    expect(progress).toEqual([
+      [5, 12],
+      [10, 12],
+      [12, 12],
+    ]);
+    const failed = rendered[7] as RenderedFile;
+    expect(failed.html).toContain('class="qm-file-error"');
+    expect(failed.html).toContain("parse &lt;failed&gt;");
+    expect(failed.html).toContain("# File 7");
+    expect(failed.headings).toEqual([]);
+    expect(failed.fileId).toBe((whole[7] as RenderedFile).fileId);
+    expect(rendered.filter((_file, i) => i !== 7)).toEqual(whole.filter((_file, i) => i !== 7));
   });
 });
 

@@ -2,12 +2,15 @@ import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { MarkdownFile } from "../../src/api/types";
+import type { RenderedFile } from "../../src/render/types";
 import { highlightCache } from "../../src/render/highlight";
 import * as markdown from "../../src/render/markdown";
 import { answerRequest, warmRenderer } from "../../src/render/render-protocol";
 import { clearRenderedFiles, renderFiles, useRenderWorker } from "../../src/render/render-files";
 import {
+  RenderWorkerClient,
   SILENCE_LIMIT_MS,
+  STUCK_ERROR,
   startRenderWorker,
   type WorkerLike,
 } from "../../src/render/render-worker-client";
@@ -35,6 +38,8 @@ class FakeWorker implements WorkerLike {
   constructor(
     private readonly dieAfter = Infinity,
     private readonly answer: "later" | "at once" | "never" = "later",
+    /** Stops answering, without an error, once it has answered this many requests. */
+    private readonly silentAfter = Infinity,
   ) {}
 
   postMessage(message: Parameters<WorkerLike["postMessage"]>[0]): void {
@@ -47,7 +52,7 @@ class FakeWorker implements WorkerLike {
       this.answer === "later" ? setTimeout(reply, 1) : queueMicrotask(reply);
     if (this.answer === "never") return;
     schedule(() => {
-      if (this.terminated) return;
+      if (this.terminated || this.answered >= this.silentAfter) return;
       if (this.answered >= this.dieAfter) {
         this.onerror?.(new ErrorEvent("error"));
         return;
@@ -238,19 +243,19 @@ describe("rendering in the worker", () => {
     expect(fake.sent).toEqual(["new.md"]);
   });
 
-  it("fails the whole call with the file's error text, keeping the progress already reported", async () => {
+  it("shows a file that fails in the worker as an error block, and the others as always", async () => {
+    const files = numberedFiles(12);
+    const whole = await renderFiles(files);
+    clearRenderedFiles();
     useRenderWorker(new FakeWorker());
     const original = markdown.parseMarkdownInParts;
     vi.spyOn(markdown, "parseMarkdownInParts").mockImplementation((source, renderer, minPart) => {
       if (source === "# File 7") throw new Error("parse failed");
       return original(source, renderer, minPart);
     });
-    const files = numberedFiles(12);
-    const progress: number[][] = [];
-    await expect(renderFiles(files, (done, total) => progress.push([done, total]))).rejects.toThrow(
-      new Error("parse failed"),
-    );
-    expect(progress).toEqual([[5, 12]]);
+    const rendered = await renderFiles(files);
+    expect((rendered[7] as RenderedFile).html).toContain("parse failed");
+    expect(rendered.filter((_file, i) => i !== 7)).toEqual(whole.filter((_file, i) => i !== 7));
   });
 
   it("keeps overlapping calls apart", async () => {
@@ -261,10 +266,7 @@ describe("rendering in the worker", () => {
     expect(whole.map((file) => file.name)).toEqual(files.map((file) => file.name));
   }, 30_000);
 
-  it.each([
-    ["fails to start", 0],
-    ["dies in the middle of a book", 4],
-  ])(
+  it.each([["fails to start", 0]])(
     "renders on the page when the worker %s, with the same result",
     async (_, dieAfter) => {
       const files = book();
@@ -285,7 +287,56 @@ describe("rendering in the worker", () => {
 });
 
 describe("a worker that stops answering", () => {
-  it("is given up after a long silence, and the page renders instead", async () => {
+  it.each([
+    ["dies", new FakeWorker(4)],
+    ["falls silent", new FakeWorker(Infinity, "later", 4)],
+  ])(
+    "that %s fails only the file it was on, and a fresh worker renders the rest",
+    async (_, stuck) => {
+      const files = numberedFiles(12);
+      const whole = await renderFiles(files);
+      clearRenderedFiles();
+      vi.useFakeTimers();
+      const fresh = new FakeWorker();
+      useRenderWorker(stuck, () => fresh);
+      const rendering = renderFiles(files);
+      await vi.advanceTimersByTimeAsync(SILENCE_LIMIT_MS);
+      await vi.runAllTimersAsync();
+      const rendered = await rendering;
+      vi.useRealTimers();
+      expect(stuck.terminated).toBe(true);
+      expect((rendered[4] as RenderedFile).html).toContain(STUCK_ERROR);
+      expect(fresh.sent).not.toContain("f4.md");
+      expect(fresh.sent).toContain("f11.md");
+      expect(rendered.filter((_file, i) => i !== 4)).toEqual(whole.filter((_file, i) => i !== 4));
+    },
+  );
+
+  it("that says it is working between slices is not stuck, however long the work", async () => {
+    vi.useFakeTimers();
+    const worker: WorkerLike = {
+      onmessage: null,
+      onerror: null,
+      onmessageerror: null,
+      postMessage: vi.fn(),
+      terminate: vi.fn(),
+    };
+    const client = new RenderWorkerClient(worker, () => null);
+    const say = (data: unknown) => worker.onmessage?.(new MessageEvent("message", { data }));
+    say({ ready: true });
+    const reply = client.highlight({ nonce: "n", sources: [] });
+    for (let slice = 0; slice < 5; slice += 1) {
+      await vi.advanceTimersByTimeAsync(SILENCE_LIMIT_MS - 1);
+      say({ alive: true });
+    }
+    expect(worker.terminate).not.toHaveBeenCalled();
+    const boxes = { nonce: "n", raw: [], serialised: [], trusted: true };
+    say({ id: 0, ok: true, boxes, highlightMs: 1 });
+    expect(await reply).toEqual({ id: 0, ok: true, boxes, highlightMs: 1 });
+    vi.useRealTimers();
+  });
+
+  it("that never started is given up, and the page renders instead", async () => {
     vi.useFakeTimers();
     const files = numberedFiles(7);
     const silent = new FakeWorker(Infinity, "never");

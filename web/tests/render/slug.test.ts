@@ -78,4 +78,26 @@ describe("claimHeadingId", () => {
   ])("%j -> %j", (texts, ids) => {
     expect(sequence(texts)).toEqual(ids);
   });
+
+  it("numbers many equal headings with a few lookups each", () => {
+    let lookups = 0;
+    class CountingSet extends Set<string> {
+      override has(value: string): boolean {
+        lookups += 1;
+        return super.has(value);
+      }
+    }
+    const used = new CountingSet(["guide--a-5"]);
+    const ids = Array.from({ length: 20_000 }, () => claimHeadingId("guide", "A", used));
+    expect(ids.slice(0, 6)).toEqual([
+      "guide--a",
+      "guide--a-2",
+      "guide--a-3",
+      "guide--a-4",
+      "guide--a-6",
+      "guide--a-7",
+    ]);
+    expect(ids.at(-1)).toBe("guide--a-20001");
+    expect(lookups).toBeLessThan(3 * 20_000);
+  });
 });

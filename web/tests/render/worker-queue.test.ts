@@ -56,10 +56,12 @@ describe("the render worker's queue", () => {
   it("answers requests that come while it waits between slices", async () => {
     const posted: number[] = [];
     let clock = 0;
+    let alive = 0;
     const queue = new WorkerQueue({
       post: (reply) => posted.push(reply.id),
       nextTask: () => new Promise((resolve) => setTimeout(resolve, 0)),
       now: () => (clock += 10),
+      alive: () => (alive += 1),
     });
     queue.take(highlight);
     await new Promise((resolve) => setTimeout(resolve, 0));
@@ -67,5 +69,7 @@ describe("the render worker's queue", () => {
     queue.take({ ...highlight, id: 3 });
     await expect.poll(() => posted.length).toBe(3);
     expect(posted).toEqual([2, 1, 3]);
+    // Between slices it says it is working, so a long highlight is not taken for a stuck worker.
+    expect(alive).toBeGreaterThan(0);
   });
 });

@@ -1,0 +1,133 @@
+// Markdown written to hang or freeze the viewer (hostile-corpus.mjs), shown in the real window one
+// input at a time: each must be shown, and the window must keep drawing frames meanwhile. Prints
+// each input's time to show and the longest gap between two frames from the reload until three
+// seconds after it showed (diagrams are drawn after the text); fails when an input is not shown
+// within a minute. Figures are noisy on a busy machine, so only the showing is asserted: the
+// figures are for the reader of the log.
+//
+//   node stalls.e2e.mjs <path to the quillmere executable>
+
+import assert from "node:assert/strict";
+import { rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { hostileCorpus } from "./hostile-corpus.mjs";
+import {
+  runWindowTest,
+  scratch,
+  sleep,
+  startViewer,
+  waitFor,
+  writeBook,
+} from "./viewer.mjs";
+
+const app = process.argv[2];
+const work = scratch();
+const folder = writeBook(work.dir, "corpus", { "start.md": "# start\n" });
+
+/**
+ * Starts watching the window's frames and waits, in the page, for the book to show the file
+ * `arguments[0]`: its sidebar entry, no progress line and its section filled. Reports the time
+ * from the call to then and the longest gap between frames until three seconds later.
+ */
+const WATCH = `const [name] = arguments;
+  const started = performance.now();
+  const watch = { shown: null, longest: 0, over: false };
+  window.__qmWatch = watch;
+  let last = started;
+  const shown = () => {
+    const button = [...document.querySelectorAll(".qm-nav-filebtn")]
+      .find((element) => element.textContent.includes(name));
+    return !!button && !document.querySelector(".qm-progress") &&
+      !!document.querySelector(".qm-book-inner > .qm-file:not([data-qm-empty])");
+  };
+  const frame = (now) => {
+    watch.longest = Math.max(watch.longest, now - last);
+    last = now;
+    if (watch.shown === null && shown()) watch.shown = now - started;
+    if (watch.shown !== null && now - started > watch.shown + 3000) {
+      watch.over = true;
+      return;
+    }
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);`;
+
+const rows = [];
+let viewer = null;
+
+async function show(name, text) {
+  rmSync(join(folder, rows.at(-1)?.name ?? "start.md"), { force: true });
+  writeFileSync(join(folder, name), text);
+  await viewer.script(WATCH, name);
+  await viewer.key("ctrl+r");
+  const watch = await waitFor(
+    `${name} to be shown`,
+    () => viewer.script("return window.__qmWatch.over && window.__qmWatch;"),
+    60_000,
+  );
+  const row = {
+    name,
+    showMs: Math.round(watch.shown),
+    stallMs: Math.round(watch.longest),
+  };
+  rows.push(row);
+  console.log(
+    `${name.padEnd(24)} shown in ${String(row.showMs).padStart(6)} ms, longest stall ${String(row.stallMs).padStart(6)} ms`,
+  );
+  return row;
+}
+
+/** A real click on the book's link to an id that no element has, timed like a showing. */
+async function clickMissingAnchor() {
+  await viewer.script(WATCH, "missing-anchor.md");
+  await viewer.click('.qm-book a[href="#missing"]');
+  const watch = await waitFor(
+    "the click to be answered",
+    () => viewer.script("return window.__qmWatch.over && window.__qmWatch;"),
+    60_000,
+  );
+  console.log(
+    `${"  click on #missing".padEnd(24)} longest stall ${String(Math.round(watch.longest)).padStart(6)} ms`,
+  );
+}
+
+await runWindowTest(
+  "stalls",
+  async () => {
+    viewer = await startViewer(app, {
+      settings: {
+        lastFolder: folder,
+        hasOpenedFolder: true,
+        restoreLastFolder: true,
+      },
+    });
+    await waitFor("the first book", () =>
+      viewer.script(`return document.querySelectorAll(".qm-nav-filebtn").length === 1
+        && !document.querySelector(".qm-progress");`),
+    );
+    for (const [name, text] of Object.entries(hostileCorpus())) {
+      await show(name, text);
+      if (name === "missing-anchor.md") await clickMissingAnchor();
+      if (name === "big-diagram.md") {
+        const held = await viewer.script(
+          "return [...document.querySelectorAll('.qm-mermaid-draw')].map((b) => b.textContent);",
+        );
+        assert.deepEqual(
+          held,
+          ["図を描画する"],
+          "a diagram past the budget was not held",
+        );
+      }
+    }
+    await sleep(100);
+    const worst = rows.reduce((a, b) => (b.stallMs > a.stallMs ? b : a));
+    const slowest = rows.reduce((a, b) => (b.showMs > a.showMs ? b : a));
+    console.log(
+      `slowest to show: ${slowest.name} (${slowest.showMs} ms); longest stall: ${worst.name} (${worst.stallMs} ms)`,
+    );
+  },
+  () => {
+    viewer?.stop();
+    work.remove();
+  },
+);
