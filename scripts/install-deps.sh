@@ -12,6 +12,8 @@ packages=(
 if [[ "${1:-}" == "--test" ]]; then
     # xclip: the copy test reads the clipboard; poppler-utils: the print test reads the PDF back.
     packages+=(xvfb xauth dbus dbus-x11 openbox xdotool xclip webkit2gtk-driver poppler-utils)
+    # The Windows build's tests: the cross compiler, and Wine to run them (scripts/test-windows.sh).
+    packages+=(g++-mingw-w64-x86-64-posix wine wine64)
 fi
 
 missing=()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: native unit tests, page tests, formatting and the
-# end-to-end tests in a virtual display.
+# end-to-end tests in a virtual display, then the Windows build's tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,3 +9,4 @@ cmake -S . -B build -G Ninja -DQUILLMERE_TESTS=ON
 cmake --build build
 xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- \
     ctest --test-dir build --output-on-failure --timeout 600 "$@"
+scripts/test-windows.sh

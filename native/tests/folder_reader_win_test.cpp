@@ -1,0 +1,222 @@
+// The folder reader and its command on Windows: folder names in any script, drive roots and
+// trailing separators, links and junctions, files another program holds, and the system's error
+// texts. Wine (where these tests run in CI) cannot make links or junctions, nor deny access
+// through an access-control list; those cases skip themselves there and run on Windows.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "command_table.h"
+#include "error_text.h"
+#include "file_links.h"
+#include "folder_reader.h"
+#include "json_text.h"
+#include "path_text.h"
+#include "settings_store.h"
+#include "temp_folder.h"
+#include "utf8_valid.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempFolder;
+
+class NoSettingsHost : public CommandHost {
+public:
+    SettingsStore& settings_store() override { return *m_store; }
+    fs::path resource_dir() const override { return {}; }
+    void quit_application() override {}
+
+private:
+    std::unique_ptr<SettingsStore> m_store = load_settings("Z:\\nowhere\\settings.json");
+};
+
+// Runs md_read_folder with `folder` as the page would send it, and gives the parsed reply.
+Json read_folder_command(const std::string& folder) {
+    NoSettingsHost host;
+    const CommandReply reply = dispatch_command(
+        "md_read_folder", write_json(Json{{"folder", folder}}, JsonLayout::Compact), host);
+    EXPECT_EQ(reply.kind, ReplyKind::Success) << reply.json;
+    return parse_json(reply.json).value_or(Json());
+}
+
+struct NameCase {
+    const char* label;
+    std::string folder;  // UTF-8, as the page sends it
+};
+
+TEST(FolderReaderWindows, ReadsFoldersNamedInAnyScript) {
+    const NameCase cases[] = {
+        {"Japanese", "明朝"},
+        {"outside the Basic Multilingual Plane", "\xF0\xA0\xAE\xB7野家"},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder dir;
+        const fs::path folder = dir.path() / path_from_text(c.folder);
+        fs::create_directory(folder);
+        std::ofstream(folder / path_from_text(c.folder + ".md"), std::ios::binary) << "# 見出し";
+        const std::string text = path_to_text(folder);
+        ASSERT_TRUE(text.ends_with("\\" + c.folder));
+        const Json reply = read_folder_command(text);
+        EXPECT_EQ(reply["folder"], text);
+        ASSERT_EQ(reply["files"].size(), 1u) << reply.dump();
+        EXPECT_EQ(reply["files"][0]["name"], c.folder + ".md");
+        EXPECT_EQ(reply["files"][0]["path"], text + "\\" + c.folder + ".md");
+        EXPECT_EQ(reply["files"][0]["content"], "# 見出し");
+    }
+}
+
+TEST(FolderReaderWindows, KeepsTheFolderAsGivenWithATrailingSeparator) {
+    TempFolder dir;
+    dir.write("docs\\a.md", "a");
+    const std::string given = path_to_text(dir.path()) + "\\docs\\";
+    const Json reply = read_folder_command(given);
+    EXPECT_EQ(reply["folder"], given);
+    ASSERT_EQ(reply["files"].size(), 1u);
+    EXPECT_EQ(reply["files"][0]["path"], given + "a.md");
+}
+
+// A drive letter for a folder, as `subst` makes one, removed at the end of the scope.
+class SubstDrive {
+public:
+    explicit SubstDrive(const fs::path& folder) {
+        for (wchar_t letter = L'Q'; letter <= L'Y' && !m_defined; ++letter) {
+            m_drive = {letter, L':'};
+            m_defined = ::GetDriveTypeW((m_drive + L"\\").c_str()) == DRIVE_NO_ROOT_DIR &&
+                        ::DefineDosDeviceW(0, m_drive.c_str(), folder.c_str());
+        }
+        // Wine accepts the definition but does not resolve it.
+        m_ok = m_defined && fs::is_directory(fs::path(m_drive + L"\\"));
+    }
+    ~SubstDrive() {
+        if (m_defined) {
+            ::DefineDosDeviceW(DDD_REMOVE_DEFINITION, m_drive.c_str(), nullptr);
+        }
+    }
+    bool ok() const { return m_ok; }
+    std::string root() const { return path_to_text(fs::path(m_drive)) + "\\"; }
+
+private:
+    std::wstring m_drive;
+    bool m_defined = false;
+    bool m_ok = false;
+};
+
+TEST(FolderReaderWindows, ReadsADriveRoot) {
+    TempFolder dir;
+    dir.write("root.md", "root");
+    const SubstDrive drive(dir.path());
+    if (!drive.ok()) {
+        GTEST_SKIP() << "no drive letter could be given to a folder here (Wine cannot)";
+    }
+    const Json reply = read_folder_command(drive.root());
+    EXPECT_EQ(reply["folder"], drive.root());
+    ASSERT_EQ(reply["files"].size(), 1u);
+    EXPECT_EQ(reply["files"][0]["path"], drive.root() + "root.md");
+    EXPECT_EQ(reply["files"][0]["content"], "root");
+}
+
+TEST(FolderReaderWindows, KeepsTheSystemDrivesRootAsGiven) {
+    wchar_t windows[MAX_PATH];
+    ASSERT_NE(::GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+    const std::string root = path_to_text(fs::path(windows).root_path());
+    ASSERT_EQ(root.size(), 3u) << root;  // "C:\\"
+    const Json reply = read_folder_command(root);
+    EXPECT_EQ(reply["folder"], root);
+    for (const Json& file : reply["files"]) {
+        EXPECT_EQ(file["path"], root + file["name"].get<std::string>());
+    }
+}
+
+TEST(FolderReaderWindows, SkipsLinksAndJunctions) {
+    TempFolder dir;
+    dir.write("real.md", "real");
+    dir.mkdir("sub.md");
+    const bool file_link =
+        ::CreateSymbolicLinkW((dir.path() / "link.md").c_str(), (dir.path() / "real.md").c_str(),
+                              SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    const bool folder_link = ::CreateSymbolicLinkW(
+        (dir.path() / "folder-link.md").c_str(), (dir.path() / "sub.md").c_str(),
+        SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    if (!file_link || !is_link(dir.path() / "link.md")) {
+        GTEST_SKIP() << "this system makes no symbolic links (Wine, or Windows without the "
+                        "right to create them)";
+    }
+    EXPECT_TRUE(!folder_link || is_link(dir.path() / "folder-link.md"));
+    EXPECT_FALSE(is_link(dir.path() / "real.md"));
+    const Result<FolderResult> result = read_markdown_folder(dir.path());
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result.value().files.size(), 1u);
+    EXPECT_EQ(result.value().files[0].name, "real.md");
+}
+
+TEST(FolderReaderWindows, ShowsAFileAnotherProgramHoldsAsAReadError) {
+    TempFolder dir;
+    const fs::path held = dir.write("1-held.md", "held");
+    dir.write("2-free.md", "free");
+    // Opened without sharing, as editors and backup tools sometimes do.
+    const HANDLE handle = ::CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    const Result<FolderResult> result = read_markdown_folder(dir.path());
+    ::CloseHandle(handle);
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result.value().files.size(), 2u);
+    EXPECT_EQ(result.value().files[0].content, "> ⚠ 読み込みエラー: Permission denied");
+    EXPECT_EQ(result.value().files[1].content, "free");
+}
+
+// Set QM_EXPECT_ANSI_CODE_PAGE to make sure a run really is under the locale it is meant for.
+void expect_code_page_asked_for() {
+    if (const char* expected = std::getenv("QM_EXPECT_ANSI_CODE_PAGE")) {
+        EXPECT_EQ(std::to_string(::GetACP()), expected) << "the locale did not take effect";
+    }
+}
+
+TEST(ErrorText, IsValidUtf8OnOneLine) {
+    expect_code_page_asked_for();
+    const DWORD codes[] = {ERROR_FILE_NOT_FOUND,    ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED,
+                           ERROR_SHARING_VIOLATION, ERROR_DISK_FULL,      0x7FFF};
+    for (const DWORD code : codes) {
+        const std::string text =
+            error_text(std::error_code(static_cast<int>(code), std::system_category()));
+        EXPECT_FALSE(text.empty()) << code;
+        EXPECT_TRUE(is_valid_utf8(text)) << code;
+        EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << code << ": " << text;
+    }
+    // A C library error number is not a Windows error code: ENOENT is 2, like
+    // ERROR_FILE_NOT_FOUND, but EACCES (13) would read as ERROR_INVALID_DATA.
+    EXPECT_EQ(errno_text(EACCES), "Permission denied");
+}
+
+TEST(ErrorText, AFolderThatCannotBeListedGivesValidText) {
+    expect_code_page_asked_for();
+    TempFolder dir;
+    dir.write("a.md", "a");
+    // A file given as a folder reads as missing; a name that no file system takes cannot be
+    // listed at all.
+    NoSettingsHost host;
+    for (const std::string& folder : {path_to_text(dir.path() / "a.md"), std::string("Z:\\<>")}) {
+        const CommandReply reply = dispatch_command(
+            "md_read_folder", write_json(Json{{"folder", folder}}, JsonLayout::Compact), host);
+        EXPECT_EQ(reply.kind, ReplyKind::Failure) << folder;
+        const std::optional<Json> text = parse_json(reply.json);
+        ASSERT_TRUE(text && text->is_string()) << reply.json;
+        EXPECT_TRUE(is_valid_utf8(text->get<std::string>()));
+        EXPECT_EQ(text->get<std::string>().find_first_of("\r\n"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace qm
