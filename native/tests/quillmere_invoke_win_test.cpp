@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -54,6 +55,9 @@ HANDLE inheritable_file(const fs::path& path) {
 class QuillmereInvokeWindowsTest : public testing::Test {
 protected:
     void SetUp() override {
+        if (const char* expected = std::getenv("QM_EXPECT_ANSI_CODE_PAGE")) {
+            ASSERT_EQ(std::to_string(::GetACP()), expected) << "the locale did not take effect";
+        }
         const Result<fs::path> dir = user_data_dir();
         ASSERT_TRUE(dir.ok());
         m_settings = dir.value() / "settings.json";

@@ -66,3 +66,15 @@ add_executable(shell_rules_tests
 )
 target_link_libraries(shell_rules_tests PRIVATE qm_shell GTest::gtest_main)
 qm_wine_tests(shell_rules_tests)
+
+# Again under a Japanese locale, where the system's narrow texts and a program's narrow arguments
+# are in code page 932 and could not hold every character. The build machine has no Japanese
+# locale of its own, so Wine cannot map names outside ASCII to its files there: the cases that
+# make such files run only above.
+set(japanese_locale LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 QM_EXPECT_ANSI_CODE_PAGE=932)
+add_test(NAME japanese_locale_error_texts
+    COMMAND services_tests --gtest_filter=ErrorText.*:FolderReaderWindows.ShowsAFile*)
+add_test(NAME japanese_locale_invoke
+    COMMAND invoke_tests --gtest_filter=-*.ReadsAFolderNamedInJapanese)
+set_tests_properties(japanese_locale_error_texts japanese_locale_invoke PROPERTIES
+    ENVIRONMENT "${japanese_locale}")
