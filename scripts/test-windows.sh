@@ -19,8 +19,10 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x8
 cmake --build "$build" -j2
 step "built"
 
-# Wine's server stays between the tests and is stopped at the end, whatever the outcome.
+# Wine's server stays between the tests and is stopped at the end, whatever the outcome. The
+# window test needs a display, and the server keeps the display it started with, so the whole run
+# gets one.
 export WINEPREFIX=$build/wine
 trap 'WINEPREFIX=$build/wine wineserver -k 2>/dev/null || true' EXIT
-ctest --test-dir "$build" --output-on-failure --timeout 300
+xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir "$build" --output-on-failure --timeout 300
 step "tests done"

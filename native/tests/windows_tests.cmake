@@ -78,3 +78,14 @@ add_test(NAME japanese_locale_invoke
     COMMAND invoke_tests --gtest_filter=-*.ReadsAFolderNamedInJapanese)
 set_tests_properties(japanese_locale_error_texts japanese_locale_invoke PROPERTIES
     ENVIRONMENT "${japanese_locale}")
+
+# The window without its web view, with real keys; needs a display, which scripts/test-windows.sh
+# gives the whole run (Wine's server keeps the display of the program that started it).
+add_executable(win32_window_tests
+    accelerator_test.cpp
+    win32_window_test.cpp
+    ${PROJECT_SOURCE_DIR}/native/shell/application.cpp
+)
+target_link_libraries(win32_window_tests PRIVATE qm_platform_win32 qm_page_files GTest::gtest_main)
+target_link_options(win32_window_tests PRIVATE -mwindows -mconsole)
+add_test(NAME win32_window COMMAND win32_window_tests)
