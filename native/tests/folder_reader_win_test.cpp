@@ -1,10 +1,12 @@
 // The folder reader and its command on Windows: folder names in any script, drive roots and
-// trailing separators, links and junctions, files another program holds, and the system's error
-// texts. Wine (where these tests run in CI) cannot make links or junctions, nor deny access
-// through an access-control list; those cases skip themselves there and run on Windows.
+// trailing separators, links and junctions, files another program holds or the user may not
+// read, and the system's error texts. Wine (where these tests run in CI) cannot make links or
+// junctions, nor deny access through an access-control list; those cases skip themselves there
+// and run on Windows.
 
 #include <windows.h>
 
+#include <aclapi.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -87,56 +89,28 @@ TEST(FolderReaderWindows, KeepsTheFolderAsGivenWithATrailingSeparator) {
     EXPECT_EQ(reply["files"][0]["path"], given + "a.md");
 }
 
-// A drive letter for a folder, as `subst` makes one, removed at the end of the scope.
-class SubstDrive {
-public:
-    explicit SubstDrive(const fs::path& folder) {
-        for (wchar_t letter = L'Q'; letter <= L'Y' && !m_defined; ++letter) {
-            m_drive = {letter, L':'};
-            m_defined = ::GetDriveTypeW((m_drive + L"\\").c_str()) == DRIVE_NO_ROOT_DIR &&
-                        ::DefineDosDeviceW(0, m_drive.c_str(), folder.c_str());
-        }
-        // Wine accepts the definition but does not resolve it.
-        m_ok = m_defined && fs::is_directory(fs::path(m_drive + L"\\"));
-    }
-    ~SubstDrive() {
-        if (m_defined) {
-            ::DefineDosDeviceW(DDD_REMOVE_DEFINITION, m_drive.c_str(), nullptr);
-        }
-    }
-    bool ok() const { return m_ok; }
-    std::string root() const { return path_to_text(fs::path(m_drive)) + "\\"; }
-
-private:
-    std::wstring m_drive;
-    bool m_defined = false;
-    bool m_ok = false;
-};
-
-TEST(FolderReaderWindows, ReadsADriveRoot) {
-    TempFolder dir;
-    dir.write("root.md", "root");
-    const SubstDrive drive(dir.path());
-    if (!drive.ok()) {
-        GTEST_SKIP() << "no drive letter could be given to a folder here (Wine cannot)";
-    }
-    const Json reply = read_folder_command(drive.root());
-    EXPECT_EQ(reply["folder"], drive.root());
-    ASSERT_EQ(reply["files"].size(), 1u);
-    EXPECT_EQ(reply["files"][0]["path"], drive.root() + "root.md");
-    EXPECT_EQ(reply["files"][0]["content"], "root");
-}
-
-TEST(FolderReaderWindows, KeepsTheSystemDrivesRootAsGiven) {
+TEST(FolderReaderWindows, ReadsTheSystemDrivesRootKeepingItAsGiven) {
     wchar_t windows[MAX_PATH];
     ASSERT_NE(::GetWindowsDirectoryW(windows, MAX_PATH), 0u);
-    const std::string root = path_to_text(fs::path(windows).root_path());
+    const fs::path root_path = fs::path(windows).root_path();
+    const std::string root = path_to_text(root_path);
     ASSERT_EQ(root.size(), 3u) << root;  // "C:\\"
+    // A file of our own at the root, where the user may write there (under Wine; on Windows
+    // only with administrator rights).
+    const std::string name = "qm-root-" + std::to_string(::GetCurrentProcessId()) + ".md";
+    const fs::path file = root_path / name;
+    const bool written = static_cast<bool>(std::ofstream(file, std::ios::binary) << "root");
     const Json reply = read_folder_command(root);
+    std::error_code ignored;
+    fs::remove(file, ignored);
+
     EXPECT_EQ(reply["folder"], root);
-    for (const Json& file : reply["files"]) {
-        EXPECT_EQ(file["path"], root + file["name"].get<std::string>());
+    bool found = false;
+    for (const Json& entry : reply["files"]) {
+        EXPECT_EQ(entry["path"], root + entry["name"].get<std::string>());
+        found = found || entry["name"] == name;
     }
+    EXPECT_EQ(found, written);
 }
 
 TEST(FolderReaderWindows, SkipsLinksAndJunctions) {
@@ -154,7 +128,15 @@ TEST(FolderReaderWindows, SkipsLinksAndJunctions) {
                         "right to create them)";
     }
     EXPECT_TRUE(!folder_link || is_link(dir.path() / "folder-link.md"));
+    // A junction needs no right to be made, but only the command processor makes one simply.
+    const fs::path junction = dir.path() / "junction";
+    const std::wstring mklink = L"cmd /c mklink /J \"" + junction.native() + L"\" \"" +
+                                (dir.path() / "sub.md").native() + L"\" >NUL 2>&1";
+    if (::_wsystem(mklink.c_str()) == 0 && fs::exists(junction)) {
+        EXPECT_TRUE(is_link(junction));
+    }
     EXPECT_FALSE(is_link(dir.path() / "real.md"));
+    EXPECT_FALSE(is_link(dir.path() / "sub.md"));
     const Result<FolderResult> result = read_markdown_folder(dir.path());
     ASSERT_TRUE(result.ok());
     ASSERT_EQ(result.value().files.size(), 1u);
@@ -171,6 +153,34 @@ TEST(FolderReaderWindows, ShowsAFileAnotherProgramHoldsAsAReadError) {
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
     const Result<FolderResult> result = read_markdown_folder(dir.path());
     ::CloseHandle(handle);
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result.value().files.size(), 2u);
+    EXPECT_EQ(result.value().files[0].content, "> ⚠ 読み込みエラー: Permission denied");
+    EXPECT_EQ(result.value().files[1].content, "free");
+}
+
+TEST(FolderReaderWindows, ShowsAFileTheUserMayNotReadAsAReadError) {
+    TempFolder dir;
+    const fs::path locked = dir.write("1-locked.md", "secret");
+    dir.write("2-free.md", "free");
+    // Nobody may read the file's data; its size and name stay visible, as in a shared folder.
+    EXPLICIT_ACCESS_W deny{};
+    wchar_t everyone[] = L"EVERYONE";
+    ::BuildExplicitAccessWithNameW(&deny, everyone, FILE_READ_DATA, DENY_ACCESS, NO_INHERITANCE);
+    PACL acl = nullptr;
+    ASSERT_EQ(::SetEntriesInAclW(1, &deny, nullptr, &acl), static_cast<DWORD>(ERROR_SUCCESS));
+    std::wstring name = locked.native();
+    const DWORD set = ::SetNamedSecurityInfoW(
+        name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, acl, nullptr);
+    ::LocalFree(acl);
+    ASSERT_EQ(set, static_cast<DWORD>(ERROR_SUCCESS));
+    const HANDLE probe = ::CreateFileW(locked.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(probe);
+        GTEST_SKIP() << "access-control lists do not deny anything here (Wine)";
+    }
+    const Result<FolderResult> result = read_markdown_folder(dir.path());
     ASSERT_TRUE(result.ok());
     ASSERT_EQ(result.value().files.size(), 2u);
     EXPECT_EQ(result.value().files[0].content, "> ⚠ 読み込みエラー: Permission denied");

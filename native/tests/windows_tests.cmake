@@ -27,7 +27,7 @@ add_executable(services_tests
     utf8_valid_test.cpp
     wide_text_test.cpp
 )
-target_link_libraries(services_tests PRIVATE qm_services GTest::gtest_main)
+target_link_libraries(services_tests PRIVATE qm_services advapi32 GTest::gtest_main)
 qm_wine_tests(services_tests)
 
 add_executable(invoke_tests quillmere_invoke_win_test.cpp)
