@@ -128,19 +128,27 @@ TEST(FolderReaderWindows, SkipsLinksAndJunctions) {
                         "right to create them)";
     }
     EXPECT_TRUE(!folder_link || is_link(dir.path() / "folder-link.md"));
-    // A junction needs no right to be made, but only the command processor makes one simply.
-    const fs::path junction = dir.path() / "junction";
-    const std::wstring mklink = L"cmd /c mklink /J \"" + junction.native() + L"\" \"" +
-                                (dir.path() / "sub.md").native() + L"\" >NUL 2>&1";
-    if (::_wsystem(mklink.c_str()) == 0 && fs::exists(junction)) {
-        EXPECT_TRUE(is_link(junction));
-    }
     EXPECT_FALSE(is_link(dir.path() / "real.md"));
     EXPECT_FALSE(is_link(dir.path() / "sub.md"));
     const Result<FolderResult> result = read_markdown_folder(dir.path());
     ASSERT_TRUE(result.ok());
     ASSERT_EQ(result.value().files.size(), 1u);
     EXPECT_EQ(result.value().files[0].name, "real.md");
+}
+
+// A junction leads to a folder and needs no right to be made; only the command processor makes
+// one simply.
+TEST(FolderReaderWindows, AJunctionCountsAsALink) {
+    TempFolder dir;
+    const fs::path target = dir.mkdir("target");
+    const fs::path junction = dir.path() / "junction";
+    const std::wstring mklink =
+        L"cmd /c mklink /J \"" + junction.native() + L"\" \"" + target.native() + L"\" >NUL 2>&1";
+    if (::_wsystem(mklink.c_str()) != 0 || !fs::exists(junction)) {
+        GTEST_SKIP() << "this system makes no junctions (Wine)";
+    }
+    EXPECT_TRUE(is_link(junction));
+    EXPECT_FALSE(is_link(target));
 }
 
 TEST(FolderReaderWindows, ShowsAFileAnotherProgramHoldsAsAReadError) {
