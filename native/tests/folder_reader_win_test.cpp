@@ -113,7 +113,7 @@ TEST(FolderReaderWindows, ReadsTheSystemDrivesRootKeepingItAsGiven) {
     EXPECT_EQ(found, written);
 }
 
-TEST(FolderReaderWindows, SkipsLinksAndJunctions) {
+TEST(FolderReaderWindows, SkipsSymbolicLinks) {
     TempFolder dir;
     dir.write("real.md", "real");
     dir.mkdir("sub.md");
