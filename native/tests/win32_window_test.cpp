@@ -71,6 +71,12 @@ public:
         EXPECT_GE(limits.ptMinTrackSize.x, minimum.right - minimum.left);
         EXPECT_GE(limits.ptMinTrackSize.y, minimum.bottom - minimum.top);
 
+        // Keys that never arrive end the test with a failure rather than a hang.
+        s_window = window;
+        ::SetTimer(nullptr, 0, 120'000, [](HWND, UINT, UINT_PTR, DWORD) {
+            ADD_FAILURE() << "the key presses did not all arrive within two minutes";
+            ::PostMessageW(s_window, WM_CLOSE, 0, 0);
+        });
         ::SetForegroundWindow(window);
         ::SetFocus(window);
         press_next();
@@ -100,6 +106,7 @@ private:
         }
     }
 
+    static inline HWND s_window = nullptr;
     win32::Win32Platform& m_platform;
     Application& m_application;
     const std::vector<std::string>& m_scripts;
