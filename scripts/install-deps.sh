@@ -14,6 +14,8 @@ if [[ "${1:-}" == "--test" ]]; then
     packages+=(xvfb xauth dbus dbus-x11 openbox xdotool xclip webkit2gtk-driver poppler-utils)
     # The sanitiser build and the fuzz runs: clang with its sanitiser and libFuzzer runtimes.
     packages+=(clang libclang-rt-dev)
+    # The Windows build's tests: the cross compiler, and Wine to run them (scripts/test-windows.sh).
+    packages+=(g++-mingw-w64-x86-64-posix wine wine64)
 fi
 
 missing=()

@@ -65,7 +65,7 @@ CommandReply db_save_settings(const Json& args, CommandHost& host) {
 }
 
 CommandReply md_read_folder(const Json& args, CommandHost&) {
-    return folder_reply(std::filesystem::path(args.at("folder").get_ref<const std::string&>()));
+    return folder_reply(path_from_text(args.at("folder").get_ref<const std::string&>()));
 }
 
 CommandReply md_read_manual(const Json&, CommandHost& host) {

@@ -4,6 +4,7 @@
 
 namespace qm {
 
+#ifndef _WIN32  // Windows: executable_path_win.cpp
 Result<std::filesystem::path> current_executable() {
     std::error_code error;
     std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -12,6 +13,7 @@ Result<std::filesystem::path> current_executable() {
     }
     return path;
 }
+#endif
 
 Result<std::filesystem::path> app_dir_for_executable(const std::filesystem::path& executable) {
     const std::filesystem::path dir = executable.parent_path();

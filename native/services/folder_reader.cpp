@@ -16,6 +16,8 @@
 #include <unistd.h>
 #endif
 
+#include "error_text.h"
+#include "file_links.h"
 #include "json_string.h"
 #include "natural_order.h"
 #include "path_text.h"
@@ -73,10 +75,6 @@ bool has_markdown_extension(std::string_view name) {
     return (m == 'm' || m == 'M') && (d == 'd' || d == 'D');
 }
 
-std::string system_text(int error_number) {
-    return std::error_code(error_number, std::system_category()).message();
-}
-
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -131,7 +129,7 @@ std::string read_small_file(const fs::path& path, std::uintmax_t size) {
     errno = 0;
     const FileHandle file = open_for_reading(path);
     if (!file) {
-        return std::string(kReadError) + system_text(errno != 0 ? errno : EIO);
+        return std::string(kReadError) + errno_text(errno != 0 ? errno : EIO);
     }
     // One byte more than the size tells whether the file grew after its size was taken; it is
     // then read to its end all the same, as a whole file is.
@@ -150,7 +148,7 @@ std::string read_small_file(const fs::path& path, std::uintmax_t size) {
         }
     }
     if (error_number != 0) {
-        return std::string(kReadError) + system_text(error_number);
+        return std::string(kReadError) + errno_text(error_number);
     }
     if (!is_valid_utf8(bytes)) {
         return std::string(kReadError) + std::string(kInvalidUtf8);
@@ -203,7 +201,7 @@ Result<FolderResult> read_markdown_folder(const fs::path& folder, const FileSink
     }
     fs::directory_iterator it(folder, ec);
     if (ec) {
-        return Error{std::string(kFolderUnreadable) + ec.message()};
+        return Error{std::string(kFolderUnreadable) + error_text(ec)};
     }
 
     std::vector<Candidate> candidates;
@@ -215,7 +213,7 @@ Result<FolderResult> read_markdown_folder(const fs::path& folder, const FileSink
         const fs::directory_entry& entry = *it;
         std::error_code type_ec;
         // The entry's own type: links are skipped even when they point at a file.
-        if (entry.is_symlink(type_ec) || type_ec || !entry.is_regular_file(type_ec) || type_ec) {
+        if (is_link_entry(entry) || !entry.is_regular_file(type_ec) || type_ec) {
             continue;
         }
         fs::path file_name = entry.path().filename();
@@ -246,7 +244,7 @@ Result<FolderResult> read_markdown_folder(const fs::path& folder, const FileSink
         std::error_code size_ec;
         const std::uintmax_t size = fs::file_size(path, size_ec);
         if (size_ec) {
-            file.content = std::string(kReadError) + size_ec.message();
+            file.content = std::string(kReadError) + error_text(size_ec);
             sink(std::move(file));
             ++read;
             continue;

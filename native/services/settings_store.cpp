@@ -78,6 +78,7 @@ std::optional<std::filesystem::path> user_data_dir_from(const char* xdg_config_h
     return base / kAppIdentifier;
 }
 
+#ifndef _WIN32  // Windows: user_data_dir_win.cpp
 Result<std::filesystem::path> user_data_dir() {
     std::optional<std::filesystem::path> dir =
         user_data_dir_from(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
@@ -86,6 +87,7 @@ Result<std::filesystem::path> user_data_dir() {
     }
     return *std::move(dir);
 }
+#endif
 
 std::unique_ptr<SettingsStore> open_settings_store(const std::filesystem::path& data_dir) {
     std::error_code ignored;

@@ -172,7 +172,7 @@ TEST_F(CommandTableTest, ManualCommandsFailWithoutAManual) {
 }
 
 TEST_F(CommandTableTest, ManualCommandsUseTheResourceFolder) {
-    const fs::path docs = m_dir.mkdir("res/docs");
+    const fs::path docs = m_dir.mkdir(fs::path("res") / "docs");
     m_dir.write("res/docs/01-start.md", "# はじめに");
 
     EXPECT_EQ(value_of(run("app_docs_dir")), Json(docs.string()));

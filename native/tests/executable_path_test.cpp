@@ -44,7 +44,7 @@ TEST(CurrentExecutable, IsThisTestProgram) {
     const Result<fs::path> exe = current_executable();
     ASSERT_TRUE(exe.ok()) << exe.error();
     EXPECT_TRUE(exe.value().is_absolute());
-    EXPECT_EQ(exe.value().filename(), "services_tests");
+    EXPECT_EQ(exe.value().stem(), "services_tests");
 }
 
 }  // namespace

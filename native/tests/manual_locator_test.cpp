@@ -85,7 +85,11 @@ TEST(FindDocsDir, FollowsLinksAndFallsBackToDocsWithoutAResourceFolder) {
     TempFolder root;
     root.mkdir("manual");
     root.mkdir("work/cwd");
-    fs::create_directory_symlink(root.path() / "manual", root.path() / "work/cwd/docs");
+    std::error_code error;
+    fs::create_directory_symlink(root.path() / "manual", root.path() / "work/cwd/docs", error);
+    if (error) {
+        GTEST_SKIP() << "this system makes no links here: " << error.message();
+    }
     WorkingDirectory cwd(root.path() / "work/cwd");
     EXPECT_EQ(find_docs_dir(""), fs::path("docs"));
 }

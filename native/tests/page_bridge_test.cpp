@@ -155,7 +155,7 @@ TEST_F(PageBridgeTest, RunsCommandsAndUnwrapsTheirErrorText) {
 TEST_F(PageBridgeTest, ServicesAnswerFromTheirDialogs) {
     EXPECT_EQ(send(R"({"kind":"service","name":"app_version","args":{}})").text, "\"1.0.0\"");
 
-    platform.picked_folder = std::filesystem::path("/home/user/メモ");
+    platform.picked_folder = std::filesystem::path(u8"/home/user/メモ");
     Answer picked = send(
         R"({"kind":"service","name":"pick_folder","args":{"title":"Markdown フォルダを選択"}})");
     EXPECT_TRUE(picked.ok);

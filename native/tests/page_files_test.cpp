@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "sample_page_table.h"
 
@@ -84,7 +85,8 @@ TEST(ServePageFile, MapsRequestPathsToKeys) {
         const auto file = qm::serve_page_file(qm::testing::sample_page_table(), c.request);
         ASSERT_TRUE(file.has_value());
         EXPECT_EQ(file->key, c.key);
-        EXPECT_EQ(file->body, read_bytes(kFixture / (c.key + 1)));
+        const std::string_view name = c.key + 1;  // UTF-8 on every system
+        EXPECT_EQ(file->body, read_bytes(kFixture / std::u8string(name.begin(), name.end())));
         EXPECT_EQ(file->content_type, qm::page_content_type(c.key));
     }
 }

@@ -66,12 +66,15 @@ TEST(Utf8Lossy, AlwaysGivesValidTextAndKeepsValidTextUnchanged) {
     }
 }
 
+// POSIX paths are bytes; Windows paths are UTF-16, whose cases are in wide_text_test.cpp.
+#ifndef _WIN32
 TEST(PathToTextTest, CopiesValidPathsAndReplacesInvalidBytes) {
     EXPECT_EQ(path_to_text("/home/ユーザー/メモ.md"), "/home/ユーザー/メモ.md");
     EXPECT_EQ(path_to_text(std::filesystem::path("/tmp/\xFFnote\xC3.md")),
               "/tmp/" + R + "note" + R + ".md");
     EXPECT_EQ(path_to_text("../docs"), "../docs");
 }
+#endif
 
 }  // namespace
 }  // namespace qm

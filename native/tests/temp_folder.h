@@ -1,7 +1,11 @@
 #pragma once
 
+#ifdef _WIN32
+#include <random>
+#else
 #include <stdlib.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -15,8 +19,17 @@ namespace qm::test {
 class TempFolder {
 public:
     TempFolder() {
+#ifdef _WIN32
+        // Windows has no mkdtemp; creating the folder fails when the name is taken.
+        std::random_device random;
+        do {
+            m_path = std::filesystem::temp_directory_path() /
+                     ("qm-test-" + std::to_string(random()) + std::to_string(random()));
+        } while (!std::filesystem::create_directory(m_path));
+#else
         std::string pattern = (std::filesystem::temp_directory_path() / "qm-test-XXXXXX").string();
         m_path = ::mkdtemp(pattern.data());
+#endif
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
@@ -25,7 +38,9 @@ public:
         std::filesystem::remove_all(m_path, ignored);
     }
 
-    const std::filesystem::path& path() const { return m_path; }
+    const std::filesystem::path& path() const {
+        return m_path;
+    }
 
     // Writes `bytes` to `name` inside the folder, creating the folders on the way.
     std::filesystem::path write(const std::filesystem::path& name, const std::string& bytes) const {

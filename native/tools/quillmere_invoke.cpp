@@ -8,9 +8,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "command_table.h"
 #include "executable_path.h"
+#include "invoke_console.h"
 #include "json_text.h"
 #include "manual_locator.h"
 #include "settings_store.h"
@@ -62,7 +64,9 @@ std::string error_text(const std::string& json) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
+    qm::use_binary_output();
+    const std::vector<std::string> arguments = qm::utf8_arguments(argc, argv);
+    if (arguments.size() < 2 || arguments.size() > 3) {
         std::fprintf(stderr,
                      "usage: quillmere-invoke COMMAND [ARGS_JSON]\n"
                      "Runs one command of the viewer (db_get_settings, db_save_settings,\n"
@@ -70,8 +74,8 @@ int main(int argc, char** argv) {
                      "and prints its JSON reply. ARGS_JSON is a JSON object, {} by default.\n");
         return kExitUsage;
     }
-    const std::string_view command = argv[1];
-    const std::string_view args = argc == 3 ? std::string_view(argv[2]) : "{}";
+    const std::string_view command = arguments[1];
+    const std::string_view args = arguments.size() == 3 ? std::string_view(arguments[2]) : "{}";
 
     qm::Result<std::filesystem::path> data_dir = qm::user_data_dir();
     if (!data_dir.ok()) {
