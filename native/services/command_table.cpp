@@ -40,13 +40,14 @@ CommandReply argument_error(std::string_view command, std::string_view problem) 
 
 // Each file goes into the reply text as soon as it is read, so a folder's text is not held twice
 // (on the window's thread, fresh memory for a 10 MiB folder cost more than reading it).
-CommandReply folder_reply(const std::filesystem::path& folder) {
+CommandReply folder_reply(const std::filesystem::path& folder, CommandHost& host) {
     FolderJsonWriter writer(path_to_text(folder), MAX_TOTAL_BYTES);
     Result<FolderResult> result =
         read_markdown_folder(folder, [&writer](MarkdownFile&& file) { writer.add(file); });
     if (!result.ok()) {
         return failure(result.error());
     }
+    host.set_open_folder(folder);
     return success(std::move(writer).finish(result.value().warnings));
 }
 
@@ -58,8 +59,9 @@ CommandReply db_save_settings(const Json& args, CommandHost& host) {
     return success(write_json(host.settings_store().save(args.at("patch")), JsonLayout::Compact));
 }
 
-CommandReply md_read_folder(const Json& args, CommandHost&) {
-    return folder_reply(std::filesystem::path(args.at("folder").get_ref<const std::string&>()));
+CommandReply md_read_folder(const Json& args, CommandHost& host) {
+    return folder_reply(std::filesystem::path(args.at("folder").get_ref<const std::string&>()),
+                        host);
 }
 
 CommandReply md_read_manual(const Json&, CommandHost& host) {
@@ -67,7 +69,7 @@ CommandReply md_read_manual(const Json&, CommandHost& host) {
     if (!docs) {
         return failure(kManualNotFound);
     }
-    return folder_reply(*docs);
+    return folder_reply(*docs, host);
 }
 
 CommandReply app_exe_dir(const Json&, CommandHost&) {

@@ -8,6 +8,7 @@
 // flow stale, and a stale flow changes nothing more: no progress, no files, no error banner, no
 // saved settings. So the book on screen always comes from the newest flow that got a result.
 import type { MarkdownFile, NativeApi, ReadResult } from "../api/types";
+import { setImageFolder } from "../render/local-images";
 import type { RenderedFile } from "../render/types";
 import type { UiStore } from "../store";
 
@@ -94,6 +95,7 @@ export function createBookFlows(deps: BookFlowDeps): BookFlows {
     claimedTicket = ticket;
     const files = Array.isArray(result.files) ? (result.files as MarkdownFile[]) : [];
     book.folder = typeof result.folder === "string" ? result.folder : "";
+    setImageFolder(book.folder);
     book.warnings = Array.isArray(result.warnings) ? (result.warnings as string[]) : [];
     book.error = "";
     book.progress = { done: 0, total: files.length };

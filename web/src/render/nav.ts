@@ -6,5 +6,6 @@ export function buildNav(files: readonly RenderedFile[]): NavEntry[] {
     id: file.fileId,
     name: file.name,
     headings: file.headings.filter((heading) => heading.level <= 3),
+    ...(file.title && file.headings.length === 0 ? { title: file.title } : {}),
   }));
 }

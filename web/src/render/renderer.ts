@@ -3,6 +3,7 @@
 import type { Tokens } from "marked";
 import { escapeHtml } from "./escape";
 import { fenceWord, highlightCode } from "./highlight";
+import { labelFromInlineHtml } from "./heading-label";
 import { Renderer, renderInline } from "./markdown";
 import { claimHeadingId } from "./slug";
 import type { HeadingEntry } from "./types";
@@ -44,12 +45,17 @@ export function createRenderer(
   renderer.heading = (token: Tokens.Heading): string => {
     const text = headingText(token);
     const id = claimHeadingId(slug, text, usedIds);
-    headings.push({ id, text, level: token.depth });
+    const inline = renderInline(token.tokens);
+    const label = labelFromInlineHtml(inline);
+    // References are resolved on the page (see heading-label.ts); until then a label that holds
+    // one may still differ from the text.
+    const same = label === text && !label.includes("&");
+    headings.push({ id, text, level: token.depth, ...(same ? {} : { label }) });
     const tag = `h${token.depth}`;
     return (
       `<${tag} id="${id}" class="qm-heading qm-${tag}">` +
       `<a class="qm-anchor" href="#${id}" aria-hidden="true">#</a>` +
-      `${renderInline(token.tokens)}</${tag}>\n`
+      `${inline}</${tag}>\n`
     );
   };
 

@@ -1,4 +1,5 @@
 import DOMPurify from "dompurify";
+import { pointAtLocalImages } from "./local-images";
 
 // DOMPurify's default profile, plus what our links and diagram blocks carry.
 const CONFIG = { ADD_ATTR: ["target", "rel", "data-external", "data-qm-mermaid"] };
@@ -12,6 +13,7 @@ function boundPurifier(): ReturnType<typeof DOMPurify> {
     // Set once, not passed with every call: the purifier rebuilds its lists of allowed tags and
     // attributes from a passed profile on each call, and a file is sanitised in many parts.
     purifier.setConfig(CONFIG);
+    purifier.addHook("afterSanitizeAttributes", pointAtLocalImages);
   }
   return purifier;
 }
