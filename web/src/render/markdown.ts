@@ -3,6 +3,7 @@
 // options or a patch of the library's rules is made here once.
 import { Lexer, Marked, Parser, Renderer, type Token } from "marked";
 import { makeMarkedJitFriendly } from "./marked-jit";
+import { appendFootnotes, documentationExtensions } from "./markdown-extensions";
 import { mayOutliveItsBlock } from "./raw-html";
 
 /** GitHub-flavoured Markdown; a single line break inside a paragraph stays a plain line break. */
@@ -11,6 +12,7 @@ export const markdownOptions = { gfm: true, breaks: false } as const;
 const markdown = new Marked(markdownOptions);
 // Same output, but linear and compiled in WebKit's engine (its rules are shared by every instance).
 makeMarkedJitFriendly(markdown);
+markdown.use(...documentationExtensions);
 
 // Inline content of headings, links and table cells goes through the library's standard
 // renderer, not a file's own, so a link nested there is the library's plain anchor. The parser
@@ -55,6 +57,9 @@ export function parseMarkdownInParts(
 ): PartedHtml {
   const options = { ...markdown.defaults, renderer, async: false };
   const tokens = Lexer.lex(source, options);
+  appendFootnotes(tokens);
+  // As the library's own parse does between lexing and parsing (alerts are made there).
+  if (options.walkTokens) markdown.walkTokens(tokens, options.walkTokens);
   const parser = new Parser(options);
   const cuts: number[] = [];
   let html = "";

@@ -3,8 +3,11 @@
 import type { Tokens } from "marked";
 import { escapeHtml } from "./escape";
 import { fenceWord, highlightCode } from "./highlight";
+import { customHeadingId } from "./heading-id";
 import { labelFromInlineHtml } from "./heading-label";
 import { Renderer, renderInline } from "./markdown";
+import { mathHtml } from "./markdown-math";
+import { tieRendererToFile } from "./renderer-file";
 import { claimHeadingId } from "./slug";
 import type { HeadingEntry } from "./types";
 
@@ -41,11 +44,13 @@ export function createRenderer(
   highlight: CodeHighlighter = highlightCode,
 ): Renderer {
   const renderer = new Renderer();
+  tieRendererToFile(renderer, slug);
 
   renderer.heading = (token: Tokens.Heading): string => {
-    const text = headingText(token);
-    const id = claimHeadingId(slug, text, usedIds);
-    const inline = renderInline(token.tokens);
+    const custom = customHeadingId(token);
+    const text = custom ? custom.text : headingText(token);
+    const id = claimHeadingId(slug, custom ? custom.id : text, usedIds);
+    const inline = renderInline(custom ? custom.tokens : token.tokens);
     const label = labelFromInlineHtml(inline);
     // References are resolved on the page (see heading-label.ts); until then a label that holds
     // one may still differ from the text.
@@ -61,6 +66,7 @@ export function createRenderer(
 
   renderer.code = (token: Tokens.Code): string => {
     const word = fenceWord(token.lang);
+    if (word === "math") return mathHtml(token.text, true);
     if (word === "mermaid") {
       return `<pre class="mermaid qm-mermaid" data-qm-mermaid="1">${escapeHtml(token.text)}</pre>\n`;
     }
