@@ -10,6 +10,7 @@
 
 import { Marked } from "marked";
 import { makeMarkedJitFriendly } from "../src/render/marked-jit";
+import { documentationExtensions } from "../src/render/markdown-extensions";
 import { MARKDOWN_CASES, generateMarkdown } from "../tests/render/fixtures/markdown-corpus";
 
 declare const print: (text: string) => void;
@@ -23,6 +24,18 @@ const MIB = 1024 * KIB;
 const mode = scriptArgs[0] ?? "fixed";
 if (mode !== "plain") makeMarkedJitFriendly();
 const marked = new Marked({ gfm: true, breaks: false });
+// "docs" adds the rules for documentation written for other tools (alerts, footnotes, math …).
+const withDocs = mode.startsWith("docs");
+if (withDocs) marked.use(...documentationExtensions);
+
+/** Every rule of the documentation extensions at work, for "docs-patterns". */
+const DOCS_TEXT = [
+  "> [!NOTE]\n> A note.\n",
+  "Text[^1] and $x^2$ and $$\\int x$$, costs $5.\n\n[^1]: The note\n    continued.\n",
+  "$$\n\\sum_i i\n$$\n",
+  "Term\n: Definition\n  more\n\nOther\n: Again\n",
+  "## Heading {#own-id}\n",
+].join("\n");
 
 function checksum(text: string, sum: number): number {
   for (let i = 0; i < text.length; i++) sum = (Math.imul(sum, 31) + text.charCodeAt(i)) >>> 0;
@@ -90,7 +103,8 @@ const given = scriptArgs.slice(1).map((arg) => {
   return { label: arg.slice(0, colon), files: paths.map((path) => readFile(path)) };
 });
 
-if (mode === "patterns") {
+if (mode.endsWith("patterns")) {
+  if (withDocs) for (let i = 0; i < 50; i++) marked.parse(DOCS_TEXT.repeat(20));
   for (const text of MARKDOWN_CASES) marked.parse(text);
   marked.parse(generateMarkdown(1, 300 * KIB));
   for (const options of [{ gfm: false }, { breaks: true }, { pedantic: true }]) {
