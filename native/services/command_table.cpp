@@ -9,6 +9,7 @@
 #include "json_string.h"
 #include "json_text.h"
 #include "manual_locator.h"
+#include "markdown_subfolders.h"
 #include "path_text.h"
 #include "settings_store.h"
 
@@ -42,13 +43,29 @@ CommandReply argument_error(std::string_view command, std::string_view problem) 
 // (on the window's thread, fresh memory for a 10 MiB folder cost more than reading it).
 CommandReply folder_reply(const std::filesystem::path& folder, CommandHost& host) {
     FolderJsonWriter writer(path_to_text(folder), MAX_TOTAL_BYTES);
-    Result<FolderResult> result =
-        read_markdown_folder(folder, [&writer](MarkdownFile&& file) { writer.add(file); });
+    std::size_t files = 0;
+    Result<FolderResult> result = read_markdown_folder(folder, [&](MarkdownFile&& file) {
+        writer.add(file);
+        ++files;
+    });
     if (!result.ok()) {
         return failure(result.error());
     }
     host.set_open_folder(folder);
-    return success(std::move(writer).finish(result.value().warnings));
+    std::string json = std::move(writer).finish(result.value().warnings);
+    if (files == 0) {
+        // An empty book names the sub-folders that hold Markdown, for the page to offer them.
+        json.pop_back();
+        json += ",\"subfolders\":[";
+        bool first = true;
+        for (const std::string& name : markdown_subfolders(folder)) {
+            json += first ? "" : ",";
+            append_json_string(json, name);
+            first = false;
+        }
+        json += "]}";
+    }
+    return success(std::move(json));
 }
 
 CommandReply db_get_settings(const Json&, CommandHost& host) {

@@ -178,6 +178,26 @@ TEST_F(CommandTableTest, ReadingABookMakesItsFolderTheOpenOne) {
     EXPECT_EQ(m_host.open_folder, docs);
 }
 
+TEST_F(CommandTableTest, AnEmptyBookNamesTheSubfoldersThatHoldMarkdown) {
+    const fs::path top = m_dir.mkdir("top");
+    for (const char* name : {"s10/a.md", "s2/b.MD", "s1/c.md", "s3/d.md", "s4/e.md", "s5/f.md"}) {
+        m_dir.write(fs::path("top") / name, "# x");
+    }
+    m_dir.write("top/notes/readme.txt", "x");   // no Markdown
+    m_dir.write("top/deep/inner/g.md", "# x");  // Markdown only two levels down
+    m_dir.mkdir("top/folder.md");               // a folder with a Markdown name
+    m_dir.write("top/a0/folder.md/h.md", "# x");
+    fs::create_symlink(top / "s1", top / "a-link");
+    const Json result = value_of(run("md_read_folder", args_with_folder(top)));
+    EXPECT_EQ(result["files"], Json::array());
+    EXPECT_EQ(result["subfolders"], Json({"s1", "s2", "s3", "s4", "s5"}));
+
+    m_dir.write("top/now.md", "# x");
+    EXPECT_FALSE(value_of(run("md_read_folder", args_with_folder(top))).contains("subfolders"));
+    EXPECT_EQ(value_of(run("md_read_folder", args_with_folder(top / "notes")))["subfolders"],
+              Json::array());
+}
+
 TEST_F(CommandTableTest, ManualCommandsFailWithoutAManual) {
     // The working directory's parent is inside the test folder too, so "../docs" is absent.
     const test::WorkingDirectory cwd(m_dir.mkdir("work/cwd"));
