@@ -10,6 +10,7 @@
 
 import { Marked } from "marked";
 import { makeMarkedJitFriendly } from "../src/render/marked-jit";
+import { alertExtension } from "../src/render/markdown-alerts";
 import { documentationExtensions } from "../src/render/markdown-extensions";
 import { MARKDOWN_CASES, generateMarkdown } from "../tests/render/fixtures/markdown-corpus";
 
@@ -26,7 +27,7 @@ if (mode !== "plain") makeMarkedJitFriendly();
 const marked = new Marked({ gfm: true, breaks: false });
 // "docs" adds the rules for documentation written for other tools (alerts, footnotes, math …).
 const withDocs = mode.startsWith("docs");
-if (withDocs) marked.use(...documentationExtensions);
+if (withDocs) marked.use(...documentationExtensions, alertExtension);
 
 /** Every rule of the documentation extensions at work, for "docs-patterns". */
 const DOCS_TEXT = [

@@ -58,6 +58,15 @@ function readList(lines: string[]): { groups: Group[]; used: number } {
   return { groups, used: at };
 }
 
+/** Whether a definition line (up to three spaces, ":", a space or tab) starts at `at`. */
+function definitionAt(src: string, at: number): boolean {
+  let i = at;
+  while (i < at + 3 && src.charCodeAt(i) === 32) i += 1;
+  if (src.charCodeAt(i) !== 58) return false;
+  const next = src.charCodeAt(i + 1);
+  return next === 32 || next === 9;
+}
+
 /** At most this many lines are looked at for one list: beyond, it goes on as the next block. */
 const MAX_LINES = 2_000;
 
@@ -67,12 +76,12 @@ export const definitionListExtension: MarkedExtension = {
       name: "definitionList",
       level: "block",
       tokenizer(src) {
-        // Cheap refusal first: a term line followed by a definition line.
+        // Cheap refusal first: a definition line as the second or third line.
         const firstBreak = src.indexOf("\n");
-        if (firstBreak < 0 || !DEFINITION.test(src.slice(firstBreak + 1, firstBreak + 8))) {
+        if (firstBreak < 0) return undefined;
+        if (!definitionAt(src, firstBreak + 1)) {
           const second = src.indexOf("\n", firstBreak + 1);
-          if (firstBreak < 0 || second < 0 || !DEFINITION.test(src.slice(second + 1, second + 8)))
-            return undefined;
+          if (second < 0 || !definitionAt(src, second + 1)) return undefined;
         }
         const lines = src.split("\n", MAX_LINES);
         const { groups, used } = readList(lines);

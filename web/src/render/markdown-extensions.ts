@@ -1,16 +1,74 @@
 // The Markdown that documentation written for other tools uses beyond GitHub-flavoured Markdown:
-// alerts, footnotes, definition lists and math, in the order they are given to the library.
-import type { MarkedExtension } from "marked";
-import { alertExtensions } from "./markdown-alerts";
+// footnotes, definition lists and math. Alerts are made by the file's renderer (see
+// markdown-alerts.ts).
+//
+// The library calls every tokenizer of an extension at every block and at every inline position,
+// each call with its own setup; the rules are therefore given to it as one block tokenizer and one
+// inline tokenizer that try them in turn (which keeps the library's speed on documents that use
+// none of them), while each token type keeps its own renderer.
+import type {
+  MarkedExtension,
+  TokenizerAndRendererExtension,
+  TokenizerExtensionFunction,
+  TokenizerStartFunction,
+} from "marked";
 import { definitionListExtension } from "./markdown-deflists";
 import { footnoteExtension } from "./markdown-footnotes";
 import { mathExtension } from "./markdown-math";
 
+const parts = [footnoteExtension, definitionListExtension, mathExtension];
+const rules = parts.flatMap((part) => part.extensions ?? []);
+
+function tokenizersOf(level: "block" | "inline"): TokenizerExtensionFunction[] {
+  return rules.flatMap((rule) =>
+    "level" in rule && rule.level === level && rule.tokenizer ? [rule.tokenizer] : [],
+  );
+}
+
+const blockRules = tokenizersOf("block");
+const inlineRules = tokenizersOf("inline");
+const inlineStarts = rules.flatMap((rule): TokenizerStartFunction[] =>
+  "start" in rule && rule.start ? [rule.start] : [],
+);
+
+const combined: TokenizerAndRendererExtension[] = [
+  {
+    name: "documentationBlock",
+    level: "block",
+    tokenizer(src, tokens) {
+      for (const rule of blockRules) {
+        const token = rule.call(this, src, tokens);
+        if (token) return token;
+      }
+      return undefined;
+    },
+  },
+  {
+    name: "documentationInline",
+    level: "inline",
+    start(src) {
+      let first: number | undefined;
+      for (const start of inlineStarts) {
+        const at = start.call(this, src);
+        if (typeof at === "number" && at >= 0 && (first === undefined || at < first)) first = at;
+      }
+      return first;
+    },
+    tokenizer(src, tokens) {
+      for (const rule of inlineRules) {
+        const token = rule.call(this, src, tokens);
+        if (token) return token;
+      }
+      return undefined;
+    },
+  },
+  ...rules.flatMap((rule): TokenizerAndRendererExtension[] =>
+    "renderer" in rule && rule.renderer ? [{ name: rule.name, renderer: rule.renderer }] : [],
+  ),
+];
+
 export const documentationExtensions: MarkedExtension[] = [
-  ...alertExtensions,
-  footnoteExtension,
-  definitionListExtension,
-  mathExtension,
+  { extensions: combined, hooks: footnoteExtension.hooks ?? null },
 ];
 
 export { appendFootnotes } from "./markdown-footnotes";

@@ -50,7 +50,9 @@ export const mathExtension: MarkedExtension = {
       name: "mathBlock",
       level: "block",
       tokenizer(src) {
-        if (!/^ {0,3}\$\$/.test(src.slice(0, 5))) return undefined;
+        let at = 0;
+        while (at < 3 && src.charCodeAt(at) === 32) at += 1;
+        if (src.charCodeAt(at) !== DOLLAR || src.charCodeAt(at + 1) !== DOLLAR) return undefined;
         const match = DISPLAY_BLOCK.exec(src);
         if (!match || (match[1] ?? "").trim() === "") return undefined;
         return { type: "mathBlock", raw: match[0], text: (match[1] ?? "").trim() };

@@ -58,8 +58,6 @@ export function parseMarkdownInParts(
   const options = { ...markdown.defaults, renderer, async: false };
   const tokens = Lexer.lex(source, options);
   appendFootnotes(tokens);
-  // As the library's own parse does between lexing and parsing (alerts are made there).
-  if (options.walkTokens) markdown.walkTokens(tokens, options.walkTokens);
   const parser = new Parser(options);
   const cuts: number[] = [];
   let html = "";

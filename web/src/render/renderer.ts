@@ -4,6 +4,7 @@ import type { Tokens } from "marked";
 import { escapeHtml } from "./escape";
 import { fenceWord, highlightCode } from "./highlight";
 import { customHeadingId } from "./heading-id";
+import { alertHtml } from "./markdown-alerts";
 import { labelFromInlineHtml } from "./heading-label";
 import { Renderer, renderInline } from "./markdown";
 import { mathHtml } from "./markdown-math";
@@ -63,6 +64,10 @@ export function createRenderer(
       `${inline}</${tag}>\n`
     );
   };
+
+  const standardQuote = renderer.blockquote.bind(renderer);
+  renderer.blockquote = (token: Tokens.Blockquote): string =>
+    alertHtml(renderer.parser, token) ?? standardQuote(token);
 
   renderer.code = (token: Tokens.Code): string => {
     const word = fenceWord(token.lang);
