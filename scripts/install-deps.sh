@@ -11,7 +11,8 @@ packages=(
 )
 if [[ "${1:-}" == "--test" ]]; then
     # xclip: the copy test reads the clipboard; poppler-utils: the print test reads the PDF back.
-    packages+=(xvfb xauth dbus dbus-x11 openbox xdotool xclip webkit2gtk-driver poppler-utils)
+    # cmark-gfm: the Markdown comparison test renders its corpus with it as the reference.
+    packages+=(xvfb xauth dbus dbus-x11 openbox xdotool xclip webkit2gtk-driver poppler-utils cmark-gfm)
 fi
 
 missing=()
