@@ -11,7 +11,10 @@
 import { Marked } from "marked";
 import { makeMarkedJitFriendly } from "../src/render/marked-jit";
 import { alertExtension } from "../src/render/markdown-alerts";
-import { documentationExtensions } from "../src/render/markdown-extensions";
+import {
+  documentationExtensions,
+  mayUseDocumentationRules,
+} from "../src/render/markdown-extensions";
 import { MARKDOWN_CASES, generateMarkdown } from "../tests/render/fixtures/markdown-corpus";
 
 declare const print: (text: string) => void;
@@ -27,7 +30,13 @@ if (mode !== "plain") makeMarkedJitFriendly();
 const marked = new Marked({ gfm: true, breaks: false });
 // "docs" adds the rules for documentation written for other tools (alerts, footnotes, math …).
 const withDocs = mode.startsWith("docs");
-if (withDocs) marked.use(...documentationExtensions, alertExtension);
+const documentation = new Marked({ gfm: true, breaks: false }).use(
+  ...documentationExtensions,
+  alertExtension,
+);
+/** The instance the page would parse `text` with. */
+const parserFor = (text: string): Marked =>
+  withDocs && mayUseDocumentationRules(text) ? documentation : marked;
 
 /** Every rule of the documentation extensions at work, for "docs-patterns". */
 const DOCS_TEXT = [
@@ -72,7 +81,7 @@ function measure({ label, files }: Row): void {
   const startCpu = cpuNow();
   for (const file of files) {
     const t = cpuNow();
-    sum = checksum(marked.parse(file) as string, sum);
+    sum = checksum(parserFor(file).parse(file) as string, sum);
     slowest = Math.max(slowest, cpuNow() - t);
     bytes += utf8Length(file);
   }
@@ -105,8 +114,8 @@ const given = scriptArgs.slice(1).map((arg) => {
 });
 
 if (mode.endsWith("patterns")) {
-  if (withDocs) for (let i = 0; i < 50; i++) marked.parse(DOCS_TEXT.repeat(20));
-  for (const text of MARKDOWN_CASES) marked.parse(text);
+  if (withDocs) for (let i = 0; i < 50; i++) parserFor(DOCS_TEXT).parse(DOCS_TEXT.repeat(20));
+  for (const text of MARKDOWN_CASES) parserFor(text).parse(text);
   marked.parse(generateMarkdown(1, 300 * KIB));
   for (const options of [{ gfm: false }, { breaks: true }, { pedantic: true }]) {
     const other = new Marked(options);
@@ -116,7 +125,10 @@ if (mode.endsWith("patterns")) {
   print("parsed");
 } else {
   // Warm the engine's tiers up so that the first row is not the one paying for it.
-  for (let i = 0; i < 20; i++) marked.parse(generateMarkdown(900 + i, 5 * KIB));
+  for (let i = 0; i < 20; i++) {
+    const text = generateMarkdown(900 + i, 5 * KIB);
+    parserFor(text).parse(text);
+  }
   const files = (count: number, bytes: number, seed: number): string[] =>
     Array.from({ length: count }, (_, i) => generateMarkdown(seed + i, bytes));
   print(

@@ -71,4 +71,22 @@ export const documentationExtensions: MarkedExtension[] = [
   { extensions: combined, hooks: footnoteExtension.hooks ?? null },
 ];
 
+const DEFINITION_LINE = /\n {0,3}:[ \t]/;
+/** Two dollars on one line around text that neither starts nor ends with a space ("$x$"). */
+const MATH = /\$[^\s$](?:[^$\n]*[^\s$\\])?\$(?!\d)/;
+
+/**
+ * Whether a document may use any of these rules: math needs "$$" or "$…$" on one line (shell
+ * and PHP code rarely has it), footnotes "[^", a definition list a line starting with ": ". A document
+ * that cannot is parsed without the rules, at the library's own speed.
+ */
+export function mayUseDocumentationRules(source: string): boolean {
+  return (
+    source.includes("[^") ||
+    source.includes("$$") ||
+    MATH.test(source) ||
+    DEFINITION_LINE.test(source)
+  );
+}
+
 export { appendFootnotes } from "./markdown-footnotes";

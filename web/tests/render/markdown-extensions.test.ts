@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { parseFile } from "../../src/render/parse-file";
 import { parseMarkdown } from "../../src/render/markdown";
+import { mayUseDocumentationRules } from "../../src/render/markdown-extensions";
 import { createRenderer } from "../../src/render/renderer";
 
 /** The unsanitised HTML of `content` in the file "doc.md", both ways the page parses it. */
@@ -133,5 +134,19 @@ describe("heading ids", () => {
     expect(parsed.html).toContain(`<h2 id="${id}"`);
     expect(parsed.html).not.toMatch(/>[^<]*\{#[^<]*<\/h2>[\s\S]*\{#/);
     expect(parsed.headings[1]?.id).not.toBe(id);
+  });
+});
+
+describe("mayUseDocumentationRules", () => {
+  it.each([
+    ["inline math", "a $x^2$ b", true],
+    ["display math", "$$\n\\int x\n$$", true],
+    ["a footnote", "a[^1]", true],
+    ["a definition", "Term\n: definition", true],
+    ["shell prompts and prices", "$ npm install\ncosts $5 and $10", false],
+    ["PHP variables", "foreach ($items as $item) {\n  echo $item['name'];\n}", false],
+    ["plain text", "# Title\n\nText: with a colon.", false],
+  ])("%s", (_, source, may) => {
+    expect(mayUseDocumentationRules(source)).toBe(may);
   });
 });
