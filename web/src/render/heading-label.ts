@@ -9,6 +9,7 @@ import type { HeadingEntry } from "./types";
 export function labelFromInlineHtml(html: string): string {
   return html
     .replace(/<(script|style|template|noscript)\b[\s\S]*?<\/\1\s*>/gi, "")
+    .replace(/<sup class="qm-fnref">[\s\S]*?<\/sup>/g, "")
     .replace(/<[^>]*>/g, "")
     .replace(/\s+/g, " ")
     .trim();

@@ -22,6 +22,8 @@ export async function typesetMath(root: ParentNode | null | undefined): Promise<
   for (const element of root.querySelectorAll<HTMLElement>(PENDING)) {
     const tex = element.textContent ?? "";
     const displayMode = element.dataset.qmMath === "display";
+    // Find and copy read a formula as its source, as the file's HTML has it.
+    element.setAttribute("data-source", tex);
     try {
       element.innerHTML = katex.renderToString(tex, {
         displayMode,

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { nodeText } from "../../src/find/dom-text";
 import { typesetMath } from "../../src/render/math";
 import { mathHtml } from "../../src/render/markdown-math";
 
@@ -26,5 +27,16 @@ describe("typesetMath", () => {
   it("loads nothing where there is no formula", async () => {
     await expect(typesetMath(null)).resolves.toBeUndefined();
     await expect(typesetMath(document.createElement("div"))).resolves.toBeUndefined();
+  });
+});
+
+describe("a typeset formula in the page's text", () => {
+  it("reads as its source, as in the file's HTML", async () => {
+    const root = document.createElement("p");
+    root.innerHTML = `a ${mathHtml("x^2", false, true)} b`;
+    const before = nodeText(root).text;
+    await typesetMath(root);
+    expect(nodeText(root).text).toBe(before);
+    expect(before).toBe("a x^2 b");
   });
 });

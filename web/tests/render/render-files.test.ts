@@ -300,3 +300,10 @@ describe("documentation written for other tools", () => {
     expect(labels).toEqual(["Install now with npm", "Step &amp; more", "Link ©"]);
   });
 });
+
+describe("sidebar labels of headings with notes and math", () => {
+  it("leave the note's number out", () => {
+    const content = "# Title[^1] with $x$\n\n[^1]: note";
+    expect(renderFile(file("a.md", content)).headings[0]?.label).toBe("Title with x");
+  });
+});
