@@ -3,9 +3,11 @@
 # and with web/src/render/marked-jit.ts applied. Prints one table per run; the checksum column must
 # be equal between the two runs (the same HTML). Not a test: figures only.
 #
-#   bench/marked-jsc.sh [fixed|plain|patterns] ...   (default: fixed, then plain)
+#   bench/marked-jsc.sh [fixed|plain|docs|patterns|docs-patterns] ...   (default: fixed, then plain)
 #
-# "patterns" lists the regular expressions the engine leaves to its interpreter during a parse.
+# "docs" is "fixed" with the page's rules for documentation (alerts, footnotes, math, definition
+# lists). "patterns" lists the regular expressions the engine leaves to its interpreter during a
+# parse; "docs-patterns" does so with those rules added.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-bench"
@@ -39,8 +41,8 @@ run() { "$build/bench/qm_jsc_run" "$out/marked-jsc.js" "$1" ${sets[@]+"${sets[@]
 if [ $# -eq 0 ]; then
     run fixed
     run plain
-elif [ "$1" = patterns ]; then
-    JSC_dumpCompiledRegExpPatterns=1 "$build/bench/qm_jsc_run" "$out/marked-jsc.js" patterns 2>&1 |
+elif [ "$1" = patterns ] || [ "$1" = docs-patterns ]; then
+    JSC_dumpCompiledRegExpPatterns=1 "$build/bench/qm_jsc_run" "$out/marked-jsc.js" "$1" 2>&1 |
         grep -E "^/.*: Can't|^parsed" | sort -u
 else
     for mode in "$@"; do run "$mode"; done

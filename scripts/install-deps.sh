@@ -16,6 +16,8 @@ if [[ "${1:-}" == "--test" ]]; then
     packages+=(clang libclang-rt-dev)
     # The Windows build's tests: the cross compiler, and Wine to run them (scripts/test-windows.sh).
     packages+=(g++-mingw-w64-x86-64-posix wine wine64)
+    # cmark-gfm: the Markdown comparison test renders its corpus with it as the reference.
+    packages+=(cmark-gfm)
 fi
 
 missing=()

@@ -9,6 +9,7 @@
 #include "json_string.h"
 #include "json_text.h"
 #include "manual_locator.h"
+#include "markdown_subfolders.h"
 #include "path_text.h"
 #include "settings_store.h"
 
@@ -40,14 +41,31 @@ CommandReply argument_error(std::string_view command, std::string_view problem) 
 
 // Each file goes into the reply text as soon as it is read, so a folder's text is not held twice
 // (on the window's thread, fresh memory for a 10 MiB folder cost more than reading it).
-CommandReply folder_reply(const std::filesystem::path& folder) {
+CommandReply folder_reply(const std::filesystem::path& folder, CommandHost& host) {
     FolderJsonWriter writer(path_to_text(folder), MAX_TOTAL_BYTES);
-    Result<FolderResult> result =
-        read_markdown_folder(folder, [&writer](MarkdownFile&& file) { writer.add(file); });
+    std::size_t files = 0;
+    Result<FolderResult> result = read_markdown_folder(folder, [&](MarkdownFile&& file) {
+        writer.add(file);
+        ++files;
+    });
     if (!result.ok()) {
         return failure(result.error());
     }
-    return success(std::move(writer).finish(result.value().warnings));
+    host.set_open_folder(folder);
+    std::string json = std::move(writer).finish(result.value().warnings);
+    if (files == 0) {
+        // An empty book names the sub-folders that hold Markdown, for the page to offer them.
+        json.pop_back();
+        json += ",\"subfolders\":[";
+        bool first = true;
+        for (const std::string& name : markdown_subfolders(folder)) {
+            json += first ? "" : ",";
+            append_json_string(json, name);
+            first = false;
+        }
+        json += "]}";
+    }
+    return success(std::move(json));
 }
 
 // The settings; once, when the file could not be read at start, also the name the old file is
@@ -64,8 +82,8 @@ CommandReply db_save_settings(const Json& args, CommandHost& host) {
     return success(write_json(host.settings_store().save(args.at("patch")), JsonLayout::Compact));
 }
 
-CommandReply md_read_folder(const Json& args, CommandHost&) {
-    return folder_reply(path_from_text(args.at("folder").get_ref<const std::string&>()));
+CommandReply md_read_folder(const Json& args, CommandHost& host) {
+    return folder_reply(path_from_text(args.at("folder").get_ref<const std::string&>()), host);
 }
 
 CommandReply md_read_manual(const Json&, CommandHost& host) {
@@ -73,7 +91,7 @@ CommandReply md_read_manual(const Json&, CommandHost& host) {
     if (!docs) {
         return failure(kManualNotFound);
     }
-    return folder_reply(*docs);
+    return folder_reply(*docs, host);
 }
 
 CommandReply app_exe_dir(const Json&, CommandHost&) {

@@ -23,6 +23,10 @@ public:
     // Ends the event loop with exit code 0, or ends the process at once when the loop cannot be
     // reached.
     virtual void quit_application() = 0;
+
+    // Told the folder whose book the page now shows (after it was read), so that the images beside
+    // it can be served; nothing by default.
+    virtual void set_open_folder(const std::filesystem::path& folder) { (void)folder; }
 };
 
 enum class ReplyKind {

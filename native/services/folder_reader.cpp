@@ -63,8 +63,8 @@ std::optional<std::string> name_text(const fs::path& file_name) {
 #endif
 }
 
-// The name's extension (after its last dot, which may not be its first character) is "md" in any
-// letter case.
+}  // namespace
+
 bool has_markdown_extension(std::string_view name) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0 || name.size() - dot != 3) {
@@ -74,6 +74,8 @@ bool has_markdown_extension(std::string_view name) {
     const char d = name[dot + 2];
     return (m == 'm' || m == 'M') && (d == 'd' || d == 'D');
 }
+
+namespace {
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }

@@ -41,6 +41,10 @@ Result<FolderResult> read_markdown_folder(const std::filesystem::path& folder);
 Result<FolderResult> read_markdown_folder(const std::filesystem::path& folder,
                                           const FileSink& sink);
 
+// Whether a file name counts as Markdown: its extension (after its last dot, which may not be its
+// first character) is "md" in any letter case.
+bool has_markdown_extension(std::string_view name);
+
 // Writes a folder's JSON object as the page expects it (members in their fixed order), one file
 // at a time.
 class FolderJsonWriter {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app_config.h"
+#include "local_image.h"
 #include "page_files.h"
 #include "page_policy.h"
 
@@ -65,6 +66,14 @@ std::optional<ServedFile> Application::on_page_file(std::string_view uri) {
     const std::optional<std::string> path = own_page_path(uri, PAGE_ORIGIN);
     if (!path) {
         return std::nullopt;
+    }
+    // Images beside the open folder; a refused one is not found, never the host page.
+    if (const std::optional<std::string> relative = local_image_request(*path)) {
+        std::optional<LocalImage> image = read_local_image(m_open_folder, *relative);
+        if (!image) {
+            return std::nullopt;
+        }
+        return ServedFile{std::move(image->body), std::move(image->content_type)};
     }
     std::optional<PageFile> file = serve_page_file(*path);
     if (!file) {

@@ -32,6 +32,7 @@ public:
     SettingsStore& settings_store() override { return *m_settings; }
     std::filesystem::path resource_dir() const override { return m_resource_dir; }
     void quit_application() override;
+    void set_open_folder(const std::filesystem::path& folder) override { m_open_folder = folder; }
 
 private:
     // Data folder, settings store and menu; the first failure that prevents a working window.
@@ -40,6 +41,7 @@ private:
     Platform& m_platform;
     std::filesystem::path m_resource_dir;
     std::unique_ptr<SettingsStore> m_settings;
+    std::filesystem::path m_open_folder;  // empty until a folder has been read
     PageBridge m_bridge;
 };
 

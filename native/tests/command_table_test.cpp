@@ -28,8 +28,10 @@ public:
     SettingsStore& settings_store() override { return *m_store; }
     fs::path resource_dir() const override { return m_resource_dir; }
     void quit_application() override { ++quit_requests; }
+    void set_open_folder(const fs::path& folder) override { open_folder = folder; }
 
     int quit_requests = 0;
+    fs::path open_folder;
 
 private:
     std::unique_ptr<SettingsStore> m_store;
@@ -159,6 +161,41 @@ TEST_F(CommandTableTest, ReadFolderPassesTheReadersErrorOn) {
     const CommandReply reply = run("md_read_folder", args_with_folder(m_dir.path() / "missing"));
     EXPECT_EQ(reply.kind, ReplyKind::Failure);
     EXPECT_EQ(value_of(reply), Json("フォルダが見つかりません"));
+}
+
+// The images beside a book are served only for the folder whose book was read last.
+TEST_F(CommandTableTest, ReadingABookMakesItsFolderTheOpenOne) {
+    const fs::path book = m_dir.mkdir("book");
+    const fs::path docs = m_dir.mkdir("res/docs");
+    ASSERT_EQ(run("md_read_folder", args_with_folder(book)).kind, ReplyKind::Success);
+    EXPECT_EQ(m_host.open_folder, book);
+    ASSERT_EQ(run("md_read_folder", args_with_folder(m_dir.path() / "gone")).kind,
+              ReplyKind::Failure);
+    EXPECT_EQ(m_host.open_folder, book) << "a failed read keeps the book that is shown";
+    EXPECT_EQ(run("app_docs_dir").kind, ReplyKind::Success);
+    EXPECT_EQ(m_host.open_folder, book) << "asking where the manual is opens nothing";
+    ASSERT_EQ(run("md_read_manual").kind, ReplyKind::Success);
+    EXPECT_EQ(m_host.open_folder, docs);
+}
+
+TEST_F(CommandTableTest, AnEmptyBookNamesTheSubfoldersThatHoldMarkdown) {
+    const fs::path top = m_dir.mkdir("top");
+    for (const char* name : {"s10/a.md", "s2/b.MD", "s1/c.md", "s3/d.md", "s4/e.md", "s5/f.md"}) {
+        m_dir.write(fs::path("top") / name, "# x");
+    }
+    m_dir.write("top/notes/readme.txt", "x");   // no Markdown
+    m_dir.write("top/deep/inner/g.md", "# x");  // Markdown only two levels down
+    m_dir.mkdir("top/folder.md");               // a folder with a Markdown name
+    m_dir.write("top/a0/folder.md/h.md", "# x");
+    fs::create_symlink(top / "s1", top / "a-link");
+    const Json result = value_of(run("md_read_folder", args_with_folder(top)));
+    EXPECT_EQ(result["files"], Json::array());
+    EXPECT_EQ(result["subfolders"], Json({"s1", "s2", "s3", "s4", "s5"}));
+
+    m_dir.write("top/now.md", "# x");
+    EXPECT_FALSE(value_of(run("md_read_folder", args_with_folder(top))).contains("subfolders"));
+    EXPECT_EQ(value_of(run("md_read_folder", args_with_folder(top / "notes")))["subfolders"],
+              Json::array());
 }
 
 TEST_F(CommandTableTest, ManualCommandsFailWithoutAManual) {

@@ -10,6 +10,11 @@
 
 import { Marked } from "marked";
 import { makeMarkedJitFriendly } from "../src/render/marked-jit";
+import { alertExtension } from "../src/render/markdown-alerts";
+import {
+  documentationExtensions,
+  mayUseDocumentationRules,
+} from "../src/render/markdown-extensions";
 import { MARKDOWN_CASES, generateMarkdown } from "../tests/render/fixtures/markdown-corpus";
 
 declare const print: (text: string) => void;
@@ -23,6 +28,24 @@ const MIB = 1024 * KIB;
 const mode = scriptArgs[0] ?? "fixed";
 if (mode !== "plain") makeMarkedJitFriendly();
 const marked = new Marked({ gfm: true, breaks: false });
+// "docs" adds the rules for documentation written for other tools (alerts, footnotes, math …).
+const withDocs = mode.startsWith("docs");
+const documentation = new Marked({ gfm: true, breaks: false }).use(
+  ...documentationExtensions,
+  alertExtension,
+);
+/** The instance the page would parse `text` with. */
+const parserFor = (text: string): Marked =>
+  withDocs && mayUseDocumentationRules(text) ? documentation : marked;
+
+/** Every rule of the documentation extensions at work, for "docs-patterns". */
+const DOCS_TEXT = [
+  "> [!NOTE]\n> A note.\n",
+  "Text[^1] and $x^2$ and $$\\int x$$, costs $5.\n\n[^1]: The note\n    continued.\n",
+  "$$\n\\sum_i i\n$$\n",
+  "Term\n: Definition\n  more\n\nOther\n: Again\n",
+  "## Heading {#own-id}\n",
+].join("\n");
 
 function checksum(text: string, sum: number): number {
   for (let i = 0; i < text.length; i++) sum = (Math.imul(sum, 31) + text.charCodeAt(i)) >>> 0;
@@ -58,7 +81,7 @@ function measure({ label, files }: Row): void {
   const startCpu = cpuNow();
   for (const file of files) {
     const t = cpuNow();
-    sum = checksum(marked.parse(file) as string, sum);
+    sum = checksum(parserFor(file).parse(file) as string, sum);
     slowest = Math.max(slowest, cpuNow() - t);
     bytes += utf8Length(file);
   }
@@ -90,8 +113,9 @@ const given = scriptArgs.slice(1).map((arg) => {
   return { label: arg.slice(0, colon), files: paths.map((path) => readFile(path)) };
 });
 
-if (mode === "patterns") {
-  for (const text of MARKDOWN_CASES) marked.parse(text);
+if (mode.endsWith("patterns")) {
+  if (withDocs) for (let i = 0; i < 50; i++) parserFor(DOCS_TEXT).parse(DOCS_TEXT.repeat(20));
+  for (const text of MARKDOWN_CASES) parserFor(text).parse(text);
   marked.parse(generateMarkdown(1, 300 * KIB));
   for (const options of [{ gfm: false }, { breaks: true }, { pedantic: true }]) {
     const other = new Marked(options);
@@ -101,7 +125,10 @@ if (mode === "patterns") {
   print("parsed");
 } else {
   // Warm the engine's tiers up so that the first row is not the one paying for it.
-  for (let i = 0; i < 20; i++) marked.parse(generateMarkdown(900 + i, 5 * KIB));
+  for (let i = 0; i < 20; i++) {
+    const text = generateMarkdown(900 + i, 5 * KIB);
+    parserFor(text).parse(text);
+  }
   const files = (count: number, bytes: number, seed: number): string[] =>
     Array.from({ length: count }, (_, i) => generateMarkdown(seed + i, bytes));
   print(

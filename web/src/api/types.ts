@@ -15,6 +15,8 @@ export interface FolderResult {
   folder: string;
   files: MarkdownFile[];
   warnings: string[];
+  /** Only when `files` is empty: the sub-folders (one level down) that hold Markdown files. */
+  subfolders?: string[];
 }
 
 /** The result of a reading method: it never rejects, `ok` tells how the read went. */

@@ -8,6 +8,7 @@
 // flow stale, and a stale flow changes nothing more: no progress, no files, no error banner, no
 // saved settings. So the book on screen always comes from the newest flow that got a result.
 import type { MarkdownFile, NativeApi, ReadResult } from "../api/types";
+import { setImageFolder } from "../render/local-images";
 import type { RenderedFile } from "../render/types";
 import type { UiStore } from "../store";
 
@@ -39,11 +40,14 @@ export interface BookSource {
   folder?: unknown;
   files?: unknown;
   warnings?: unknown;
+  subfolders?: unknown;
 }
 
 export interface BookFlows {
   loadBook(result: BookSource): Promise<boolean>;
   openFolder(): Promise<void>;
+  /** Opens `folder` as the reader's own choice (it becomes the last folder). */
+  openFolderAt(folder: string): Promise<void>;
   reloadFolder(): Promise<void>;
   openManual(): Promise<void>;
   reopenFolder(folder: string): Promise<void>;
@@ -94,7 +98,10 @@ export function createBookFlows(deps: BookFlowDeps): BookFlows {
     claimedTicket = ticket;
     const files = Array.isArray(result.files) ? (result.files as MarkdownFile[]) : [];
     book.folder = typeof result.folder === "string" ? result.folder : "";
+    setImageFolder(book.folder);
     book.warnings = Array.isArray(result.warnings) ? (result.warnings as string[]) : [];
+    const subfolders: unknown[] = Array.isArray(result.subfolders) ? result.subfolders : [];
+    book.subfolders = subfolders.filter((name): name is string => typeof name === "string");
     book.error = "";
     book.progress = { done: 0, total: files.length };
     const rendered = await deps.renderFiles(files, (done, total) => {
@@ -127,10 +134,14 @@ export function createBookFlows(deps: BookFlowDeps): BookFlows {
     return shown;
   };
 
-  const openFolder = (): Promise<void> =>
-    run(async (ticket) => {
+  const openFolder = (): Promise<void> => openChosen(() => deps.api().selectFolder());
+  const openFolderAt = (folder: string): Promise<void> =>
+    openChosen(() => deps.api().readFolder(folder));
+
+  function openChosen(read: () => Promise<ReadResult>): Promise<void> {
+    return run(async (ticket) => {
       book.error = "";
-      const result = await deps.api().selectFolder();
+      const result = await read();
       if (!result || ("canceled" in result && result.canceled)) return;
       if (!result.ok) return showError(ticket, failureText(result, LOAD_FAILED));
       if (!(await show(ticket, result))) return;
@@ -140,6 +151,7 @@ export function createBookFlows(deps: BookFlowDeps): BookFlows {
         console.warn("saving the settings failed", failure);
       });
     });
+  }
 
   const openManual = (): Promise<void> =>
     run(async (ticket, ready) => {
@@ -181,6 +193,7 @@ export function createBookFlows(deps: BookFlowDeps): BookFlows {
   return {
     loadBook,
     openFolder,
+    openFolderAt,
     reloadFolder,
     openManual,
     reopenFolder,

@@ -29,7 +29,11 @@ export const LINE_BREAK = "\n";
 
 /**
  * A drawn diagram (or its error block) reads as its source, which it keeps in this attribute: in
- * a file's HTML the diagram is still its source block.
+ * a file's HTML the diagram is still its source block. So does a typeset formula.
  */
 export const DIAGRAM_SOURCE = "data-source";
-export const DIAGRAM_CLASSES: readonly string[] = ["qm-mermaid-wrap", "qm-mermaid-error"];
+export const DIAGRAM_CLASSES: readonly string[] = [
+  "qm-mermaid-wrap",
+  "qm-mermaid-error",
+  "qm-math",
+];

@@ -3,6 +3,11 @@
 // options or a patch of the library's rules is made here once.
 import { Lexer, Marked, Parser, Renderer, type Token } from "marked";
 import { makeMarkedJitFriendly } from "./marked-jit";
+import {
+  appendFootnotes,
+  documentationExtensions,
+  mayUseDocumentationRules,
+} from "./markdown-extensions";
 import { mayOutliveItsBlock } from "./raw-html";
 
 /** GitHub-flavoured Markdown; a single line break inside a paragraph stays a plain line break. */
@@ -11,15 +16,20 @@ export const markdownOptions = { gfm: true, breaks: false } as const;
 const markdown = new Marked(markdownOptions);
 // Same output, but linear and compiled in WebKit's engine (its rules are shared by every instance).
 makeMarkedJitFriendly(markdown);
+// The same with the rules for documentation written for other tools, for the documents that may
+// use them (see markdown-extensions.ts).
+const documentation = new Marked(markdownOptions).use(...documentationExtensions);
+const instanceFor = (source: string): Marked =>
+  mayUseDocumentationRules(source) ? documentation : markdown;
 
 // Inline content of headings, links and table cells goes through the library's standard
 // renderer, not a file's own, so a link nested there is the library's plain anchor. The parser
 // is built once: it owns its renderer and holds no state between calls.
-const standardInline = new Parser({ ...markdown.defaults, renderer: new Renderer() });
+const standardInline = new Parser({ ...documentation.defaults, renderer: new Renderer() });
 
 /** Parses a whole document with a file's own renderer. */
 export function parseMarkdown(source: string, renderer: Renderer): string {
-  return markdown.parse(source, { renderer, async: false });
+  return instanceFor(source).parse(source, { renderer, async: false });
 }
 
 /** A document's HTML and where it may be cut into parts that are sanitised one at a time. */
@@ -53,8 +63,9 @@ export function parseMarkdownInParts(
   renderer: Renderer,
   minPart: number,
 ): PartedHtml {
-  const options = { ...markdown.defaults, renderer, async: false };
+  const options = { ...instanceFor(source).defaults, renderer, async: false };
   const tokens = Lexer.lex(source, options);
+  appendFootnotes(tokens);
   const parser = new Parser(options);
   const cuts: number[] = [];
   let html = "";

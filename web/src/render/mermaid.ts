@@ -7,9 +7,9 @@ import type { Mermaid, MermaidConfig } from "mermaid";
 import { openMermaidFrame, syncMermaidFrame } from "./mermaid-frame";
 import { withinDiagramBudget } from "./diagram-budget";
 import { afterNextFrame } from "./next-frame";
+import { screenFirst } from "./view-order";
 import { measureStage } from "./stage-clock";
 import { TextCache } from "./text-cache";
-import { yieldTask } from "./yield-task";
 
 let loading: Promise<Mermaid> | undefined;
 // Every drawing attempt takes a new number, for the whole life of the page: Mermaid scopes its
@@ -213,28 +213,37 @@ async function drawPending(
   // stylesheet with @keyframes, for which WebKit restyles and lays out the whole page, and
   // Mermaid's next measurement in the frame waits for that: put in one at a time, each diagram
   // cost a restyle of everything the page held (twenty seconds with a whole big book in it).
-  const drawn: [Element, HTMLElement][] = [];
+  let drawn: [Element, HTMLElement][] = [];
   const taken = new Set<string>();
+  const putInDrawn = async (): Promise<void> => {
+    // The restyle that the drawings cause waits for the window's next frame: in the same task as
+    // the last diagram's own work, the two together held the window longer than either alone.
+    if (drawn.length > 0) await afterNextFrame();
+    const batch = drawn;
+    drawn = [];
+    // A block that another pass replaced meanwhile has no parent; replaceWith then does nothing.
+    const putIn = (): void =>
+      batch.forEach(([block, replacement]) => block.replaceWith(replacement));
+    if (options.putIn && batch.length > 0) options.putIn(putIn);
+    else putIn();
+  };
+  // The diagrams on screen are drawn and put in first; the window draws a frame between two
+  // diagrams, so that a book of hundreds of them (a theme switch redraws them all) never holds it
+  // for longer than one diagram takes.
+  const { order, shown } = screenFirst(pending);
   try {
-    for (const block of pending) {
+    for (const [index, block] of order.entries()) {
       if (!isCurrent()) return;
       // A block that left the container meanwhile belongs to a book that is no longer shown.
       if (!container.contains(block)) continue;
-      // A task of its own for each diagram, so the reader's input is answered in between.
-      if (drawn.length > 0) await yieldTask();
+      if (index > 0 && index === shown) await putInDrawn();
+      else if (index > 0) await afterNextFrame();
       if (!isCurrent()) return;
       if (!container.contains(block)) continue;
       drawn.push([block, await drawBlock(mermaid, block, options.isDark ?? true, taken)]);
     }
   } finally {
-    // The restyle that the drawings cause waits for the window's next frame: in the same task as
-    // the last diagram's own work, the two together held the window longer than either alone.
-    if (drawn.length > 0) await afterNextFrame();
-    // A block that another pass replaced meanwhile has no parent; replaceWith then does nothing.
-    const putIn = (): void =>
-      drawn.forEach(([block, replacement]) => block.replaceWith(replacement));
-    if (options.putIn && drawn.length > 0) options.putIn(putIn);
-    else putIn();
+    await putInDrawn();
   }
 }
 

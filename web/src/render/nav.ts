@@ -16,5 +16,6 @@ export function buildNav(files: readonly RenderedFile[]): NavEntry[] {
           ? { ...heading, text: showBidiControls(heading.text) }
           : heading,
       ),
+    ...(file.title && file.headings.length === 0 ? { title: showBidiControls(file.title) } : {}),
   }));
 }

@@ -3,6 +3,7 @@
 // where there is no worker.
 import { type BoxList, CodeBoxes, highlightBoxes, type PendingBoxes } from "./code-boxes";
 import { highlightCode } from "./highlight";
+import { splitFrontMatter } from "./front-matter";
 import { parseMarkdownInParts } from "./markdown";
 import { limitNesting } from "./nesting-limit";
 import { createRenderer } from "./renderer";
@@ -29,6 +30,8 @@ export interface ParsedFile {
   boxes: BoxList | null;
   /** The code blocks behind the stand-ins, to highlight them later; empty when `boxes` is set. */
   code: PendingBoxes;
+  /** The `title` of the file's metadata block, when it has one. */
+  title?: string;
   /** Time spent parsing, highlighting excluded, in milliseconds. */
   parseMs: number;
   /** Time spent highlighting code blocks, in milliseconds. */
@@ -51,11 +54,19 @@ export function parseFile(
     collected.later(code, word),
   );
   const started = performance.now();
-  const { html, cuts } = parseMarkdownInParts(limitNesting(content), renderer, MIN_PART_CHARS);
+  // A byte-order mark (as some editors write one) is not text: left in, it would hide the first
+  // line's Markdown. The file's content itself stays as read.
+  const text = content.startsWith("\uFEFF") ? content.slice(1) : content;
+  const front = splitFrontMatter(text);
+  const parted = parseMarkdownInParts(limitNesting(front ? front.body : text), renderer, MIN_PART_CHARS);
+  const head = front ? front.html : "";
+  const html = head + parted.html;
+  const cuts = parted.cuts.map((cut) => cut + head.length);
+  const named = front?.title ? { title: front.title } : {};
   const parseMs = performance.now() - started;
   const code = collected.pending();
   if (highlighting === "later")
-    return { slug, headings, html, cuts, boxes: null, code, parseMs, highlightMs: 0 };
+    return { slug, headings, html, cuts, boxes: null, code, ...named, parseMs, highlightMs: 0 };
   const highlighted = performance.now();
   const boxes = highlightBoxes(code, highlightCode);
   const highlightMs = performance.now() - highlighted;
@@ -66,6 +77,7 @@ export function parseFile(
     cuts,
     boxes,
     code: { nonce: code.nonce, sources: [] },
+    ...named,
     parseMs,
     highlightMs,
   };

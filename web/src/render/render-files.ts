@@ -26,6 +26,8 @@ import {
   type WorkerLike,
 } from "./render-worker-client";
 import { LazyHtml, withLazyHtml } from "./lazy-html";
+import { imageFolderKey } from "./local-images";
+import { withShownLabel } from "./heading-label";
 import { sanitizeHtml } from "./sanitize";
 import { fileAnchorHtml, fileAnchorId } from "./slug";
 import { addStageTime, measureStage, publishStageTimes } from "./stage-clock";
@@ -53,7 +55,7 @@ export type ProgressCallback = (done: number, total: number) => void;
  */
 export type OpeningCallback = (html: string) => Promise<void>;
 
-interface RenderedParts extends Pick<RenderedFile, "slug" | "fileId" | "headings"> {
+interface RenderedParts extends Pick<RenderedFile, "slug" | "fileId" | "headings" | "title"> {
   html: LazyHtml;
   /** The file's code blocks while the worker is to highlight them; null when they are boxed. */
   later: LaterBoxes | null;
@@ -95,7 +97,9 @@ export function clearRenderedFiles(): void {
   renderedCacheChars = 0;
 }
 
-const cacheKey = (file: MarkdownFile): string => `${file.name}\n${file.content || ""}`;
+// The folder's key is part of it: relative images become addresses of their folder's images.
+const cacheKey = (file: MarkdownFile): string =>
+  `${file.name}\n${imageFolderKey()}\n${file.content || ""}`;
 
 /** The cached rendering of a file, marked as recently used; undefined when not cached. */
 function fromCache(key: string): RenderedParts | undefined {
@@ -116,6 +120,7 @@ function withParts<F extends MarkdownFile>(file: F, parts: RenderedParts): F & R
     slug: parts.slug,
     fileId: parts.fileId,
     headings: parts.headings.map((heading) => ({ ...heading })),
+    ...(parts.title ? { title: parts.title } : {}),
   };
   return withLazyHtml(copy, parts.html);
 }
@@ -201,7 +206,8 @@ function finishFile(parsed: ParsedFile): RenderedParts {
     },
     size,
   );
-  return { slug: parsed.slug, fileId, html, headings: parsed.headings, later };
+  const headings = parsed.headings.map(withShownLabel);
+  return { slug: parsed.slug, fileId, html, headings, later, title: parsed.title };
 }
 
 // Not started with the page: an idle worker would hold its own engine's memory for nothing. It

@@ -3,7 +3,12 @@
 import type { Tokens } from "marked";
 import { escapeHtml } from "./escape";
 import { fenceWord, highlightCode } from "./highlight";
+import { customHeadingId } from "./heading-id";
+import { alertHtml } from "./markdown-alerts";
+import { labelFromInlineHtml } from "./heading-label";
 import { Renderer, renderInline } from "./markdown";
+import { mathHtml } from "./markdown-math";
+import { tieRendererToFile } from "./renderer-file";
 import { claimHeadingId } from "./slug";
 import type { HeadingEntry } from "./types";
 
@@ -40,21 +45,33 @@ export function createRenderer(
   highlight: CodeHighlighter = highlightCode,
 ): Renderer {
   const renderer = new Renderer();
+  tieRendererToFile(renderer, slug);
 
   renderer.heading = (token: Tokens.Heading): string => {
-    const text = headingText(token);
-    const id = claimHeadingId(slug, text, usedIds);
-    headings.push({ id, text, level: token.depth });
+    const custom = customHeadingId(token);
+    const text = custom ? custom.text : headingText(token);
+    const id = claimHeadingId(slug, custom ? custom.id : text, usedIds);
+    const inline = renderInline(custom ? custom.tokens : token.tokens);
+    const label = labelFromInlineHtml(inline);
+    // References are resolved on the page (see heading-label.ts); until then a label that holds
+    // one may still differ from the text.
+    const same = label === text && !label.includes("&");
+    headings.push({ id, text, level: token.depth, ...(same ? {} : { label }) });
     const tag = `h${token.depth}`;
     return (
       `<${tag} id="${id}" class="qm-heading qm-${tag}">` +
       `<a class="qm-anchor" href="#${id}" aria-hidden="true">#</a>` +
-      `${renderInline(token.tokens)}</${tag}>\n`
+      `${inline}</${tag}>\n`
     );
   };
 
+  const standardQuote = renderer.blockquote.bind(renderer);
+  renderer.blockquote = (token: Tokens.Blockquote): string =>
+    alertHtml(renderer.parser, token) ?? standardQuote(token);
+
   renderer.code = (token: Tokens.Code): string => {
     const word = fenceWord(token.lang);
+    if (word === "math") return mathHtml(token.text, true);
     if (word === "mermaid") {
       return `<pre class="mermaid qm-mermaid" data-qm-mermaid="1">${escapeHtml(token.text)}</pre>\n`;
     }

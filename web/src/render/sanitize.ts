@@ -1,6 +1,7 @@
 import DOMPurify from "dompurify";
 
 import { cleanInlineStyle } from "./content-styles";
+import { pointAtLocalImages } from "./local-images";
 
 // DOMPurify's default profile, plus what our links and diagram blocks carry. A file's style
 // sheets never reach the page: they could restyle the window around the book and fetch from
@@ -25,6 +26,7 @@ function boundPurifier(): ReturnType<typeof DOMPurify> {
       data.attrValue = cleanInlineStyle(data.attrValue);
       if (data.attrValue === "") data.keepAttr = false;
     });
+    purifier.addHook("afterSanitizeAttributes", pointAtLocalImages);
   }
   return purifier;
 }

@@ -8,6 +8,8 @@ export interface HeadingEntry {
   text: string;
   /** 1 to 6. */
   level: number;
+  /** The heading as the book shows it (inline markup and entities resolved), when not `text`. */
+  label?: string;
 }
 
 /** A Markdown file after rendering: the file's own fields plus what the views need. */
@@ -18,6 +20,8 @@ export interface RenderedFile extends MarkdownFile {
   /** The file anchor followed by the sanitised HTML of the content. */
   html: string;
   headings: HeadingEntry[];
+  /** The `title` of the file's metadata block, when it has one. */
+  title?: string;
 }
 
 /** A file's sidebar entry. */
@@ -26,4 +30,6 @@ export interface NavEntry {
   name: string;
   /** The file's headings of levels 1 to 3. */
   headings: HeadingEntry[];
+  /** What the entry shows instead of the name: the metadata's title of a file without headings. */
+  title?: string;
 }

@@ -53,6 +53,8 @@ export interface Book {
   error: string;
   warnings: string[];
   progress: { done: number; total: number };
+  /** When the folder holds no Markdown file: its sub-folders that do. */
+  subfolders: string[];
 }
 
 export interface UiStore {
@@ -92,6 +94,7 @@ export function emptyBook(): Book {
     error: "",
     warnings: [],
     progress: { done: 0, total: 0 },
+    subfolders: [],
   };
 }
 

@@ -357,3 +357,21 @@ describe("printBook", () => {
     expect(shell.printCount).toBe(1);
   });
 });
+
+describe("folders without Markdown", () => {
+  it("keeps the sub-folders an empty folder names; opening one makes it the last folder", async () => {
+    shell.commands.md_read_folder = ({ folder: path }) =>
+      path === "/top"
+        ? { folder: "/top", files: [], warnings: [], subfolders: ["docs", 7, "guide"] }
+        : folder(String(path), ["a.md"]);
+    store.settings.lastFolder = "/top";
+    await flows().reopenFolder("/top");
+    expect(store.book.subfolders).toEqual(["docs", "guide"]);
+
+    await flows().openFolderAt("/top/docs");
+    expect(shown()).toMatchObject({ folder: "/top/docs", names: ["a.md"], error: "" });
+    expect(store.book.subfolders).toEqual([]);
+    expect(store.settings.lastFolder).toBe("/top/docs");
+    expect(shell.callsOf("db_save_settings")).toHaveLength(1);
+  });
+});

@@ -146,3 +146,24 @@ describe("Sidebar", () => {
     expect(w.find(".qm-sidebar-title-text").text()).toBe("(取扱説明書)");
   });
 });
+
+describe("Sidebar texts", () => {
+  it("shows headings as the book shows them and a metadata title for a file without any", async () => {
+    const file: NavEntry = {
+      id: "a--__file__",
+      name: "a.md",
+      headings: [
+        { id: "a--x", text: "Install **now**", level: 1, label: "Install now" },
+        { id: "a--y", text: "Plain", level: 2 },
+      ],
+    };
+    const titled: NavEntry = { id: "b--__file__", name: "b.md", headings: [], title: "使い方" };
+    const w = mountSidebar([file, titled]);
+    const names = w.findAll(".qm-nav-filebtn");
+    expect(names.map((name) => name.find(".qm-nav-filename").text())).toEqual(["a.md", "使い方"]);
+    expect(names[1]?.attributes("title")).toBe("b.md");
+    await names[0]?.trigger("click");
+    expect(headingTexts(w)).toEqual(["Install now", "Plain"]);
+    expect(w.find(".qm-nav-h button").attributes("title")).toBe("Install now");
+  });
+});

@@ -36,3 +36,14 @@ describe("buildNav", () => {
     expect(file.headings[0]?.text).toBe("a\u2067b\u2069");
   });
 });
+
+describe("buildNav titles", () => {
+  it.each([
+    ["no headings", "---\ntitle: Named\n---\ntext", "Named"],
+    ["a heading", "---\ntitle: Named\n---\n# Head", undefined],
+    ["no metadata", "text", undefined],
+  ])("a file with %s", (_, content, title) => {
+    const [entry] = buildNav([renderFile({ name: "a.md", path: "/a.md", content })]);
+    expect(entry?.title).toBe(title);
+  });
+});

@@ -93,7 +93,12 @@ describe("renderFile", () => {
   it("records headings before sanitising, so a heading's record survives its markup", () => {
     const rendered = renderFile(file("x.md", "# <script>x</script>Title"));
     expect(rendered.headings).toEqual([
-      { id: "x--scriptxscripttitle", text: "<script>x</script>Title", level: 1 },
+      {
+        id: "x--scriptxscripttitle",
+        text: "<script>x</script>Title",
+        level: 1,
+        label: "Title",
+      },
     ]);
     expect(rendered.html).not.toContain("script>");
   });
@@ -274,5 +279,43 @@ describe("golden files", () => {
     const content = readFileSync(join(dir, name), "utf8");
     const expected = readFileSync(join(dir, name.replace(/\.md$/, ".html")), "utf8");
     expect(renderFile(file(name, content)).html).toBe(expected);
+  });
+});
+
+describe("documentation written for other tools", () => {
+  it.each([
+    ["a byte-order mark before the first heading", "\uFEFF# Start\ntext"],
+    ["a metadata block before it", "---\ntitle: Other\n---\n# Start\ntext"],
+    ["both", "\uFEFF+++\ntitle = 'Other'\n+++\n# Start\ntext"],
+  ])("%s: the heading is a heading and the content stays as read", (_, content) => {
+    const rendered = renderFile(file("a.md", content));
+    expect(rendered.content).toBe(content);
+    expect(rendered.headings).toEqual([{ id: "a--start", text: "Start", level: 1 }]);
+    expect(rendered.html).toContain('<h1 id="a--start"');
+    expect(rendered.html).not.toContain("\uFEFF");
+    expect(rendered.html).not.toMatch(/<hr>|<h2|---|\+\+\+/);
+    expect(rendered.title).toBe(content.includes("title") ? "Other" : undefined);
+  });
+
+  it("shows the metadata folded at the top of its file, sanitised", () => {
+    const rendered = renderFile(file("a.md", '---\nx: "<img src=x onerror=alert(1)>"\n---\nBody'));
+    expect(rendered.html).toMatch(
+      /^<a [^>]*><\/a><details class="qm-front-matter"><summary>メタデータ<\/summary><table/,
+    );
+    expect(rendered.html).toContain("<td>&lt;img src=x onerror=alert(1)&gt;</td>");
+    expect(rendered.html).toContain("<p>Body</p>");
+  });
+
+  it("labels headings with the text the book shows", () => {
+    const content = "# Install **now** with `npm`\n## Step &amp;amp; more\n### [Link](x.md) &copy;";
+    const labels = renderFile(file("a.md", content)).headings.map((h) => h.label ?? h.text);
+    expect(labels).toEqual(["Install now with npm", "Step &amp; more", "Link ©"]);
+  });
+});
+
+describe("sidebar labels of headings with notes and math", () => {
+  it("leave the note's number out", () => {
+    const content = "# Title[^1] with $x$\n\n[^1]: note";
+    expect(renderFile(file("a.md", content)).headings[0]?.label).toBe("Title with x");
   });
 });

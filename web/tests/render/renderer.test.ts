@@ -54,7 +54,7 @@ describe("headings", () => {
     ].join("\n");
     expect(render(markdown).headings).toEqual([
       { id: "guide--title", text: "Title", level: 1 },
-      { id: "guide--sub-x-amp-y", text: "Sub `x` &amp; y", level: 2 },
+      { id: "guide--sub-x-amp-y", text: "Sub `x` &amp; y", level: 2, label: "Sub x &amp; y" },
       { id: "guide--quoted", text: "Quoted", level: 3 },
       { id: "guide--in-a-list", text: "In a list", level: 6 },
     ]);

@@ -268,6 +268,7 @@ describe("actions", () => {
       error: "",
       warnings: [],
       progress: { done: 0, total: 0 },
+      subfolders: [],
     });
     expect(store.modals.font).toBe(false);
     expect(store.settings.darkMode).toBe(true);
