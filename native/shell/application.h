@@ -9,6 +9,7 @@
 #include <string>
 
 #include "command_table.h"
+#include "desktop_services.h"
 #include "page_bridge.h"
 #include "platform.h"
 #include "settings_store.h"
@@ -17,8 +18,10 @@ namespace qm {
 
 class Application final : public PlatformClient, public CommandHost {
 public:
-    // `resource_dir` is empty when it cannot be determined.
-    Application(Platform& platform, std::filesystem::path resource_dir);
+    // `resource_dir` is empty when it cannot be determined; `open_path` (absolute, empty for none)
+    // is shown instead of the last folder.
+    Application(Platform& platform, std::filesystem::path resource_dir,
+                std::filesystem::path open_path = {});
 
     // PlatformClient
     void on_ready() override;
@@ -27,6 +30,8 @@ public:
     void on_menu_item(std::string_view id) override;
     NavigationVerdict on_navigation(std::string_view uri, NavigationCause cause) override;
     std::optional<ServedFile> on_page_file(std::string_view uri) override;
+    void on_open_request(const std::filesystem::path& path) override;
+    void on_window_closing(const WindowPlacement& placement) override;
 
     // CommandHost
     SettingsStore& settings_store() override { return *m_settings; }
@@ -34,13 +39,14 @@ public:
     void quit_application() override;
 
 private:
-    // Data folder, settings store and menu; the first failure that prevents a working window.
+    // The menu; the first failure that prevents a working window.
     Status set_up();
 
     Platform& m_platform;
     std::filesystem::path m_resource_dir;
     std::unique_ptr<SettingsStore> m_settings;
     PageBridge m_bridge;
+    DesktopServices m_desktop;
 };
 
 }  // namespace qm
