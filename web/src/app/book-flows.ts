@@ -10,6 +10,7 @@
 import type { MarkdownFile, NativeApi, ReadResult } from "../api/types";
 import type { RenderedFile } from "../render/types";
 import type { UiStore } from "../store";
+import { withRecent } from "./recent-folders";
 
 /** What `book.folder` holds while the manual is shown. */
 export const MANUAL_LABEL = "(取扱説明書)";
@@ -47,6 +48,11 @@ export interface BookFlows {
   reloadFolder(): Promise<void>;
   openManual(): Promise<void>;
   reopenFolder(folder: string): Promise<void>;
+  /**
+   * Shows `folder` as asked from outside the folder picker (a recent folder, the command line, a
+   * drop); a failure shows in the error banner. True when its book is shown.
+   */
+  openPath(folder: string): Promise<boolean>;
   printBook(): void;
 }
 
@@ -130,16 +136,37 @@ export function createBookFlows(deps: BookFlowDeps): BookFlows {
   const openFolder = (): Promise<void> =>
     run(async (ticket) => {
       book.error = "";
-      const result = await deps.api().selectFolder();
+      // The picker opens where the reader is (home while the manual or nothing is shown).
+      const here = book.folder === MANUAL_LABEL ? "" : book.folder;
+      const result = await deps.api().selectFolder(here);
       if (!result || ("canceled" in result && result.canceled)) return;
       if (!result.ok) return showError(ticket, failureText(result, LOAD_FAILED));
       if (!(await show(ticket, result))) return;
-      store.settings.lastFolder = typeof result.folder === "string" ? result.folder : "";
-      store.settings.hasOpenedFolder = true;
-      store.saveSettingsRemote().catch((failure: unknown) => {
-        console.warn("saving the settings failed", failure);
-      });
+      remember(typeof result.folder === "string" ? result.folder : "");
     });
+
+  /** Keeps a folder just shown as the last one and at the head of the recent ones. */
+  function remember(folder: string): void {
+    store.settings.lastFolder = folder;
+    store.settings.hasOpenedFolder = true;
+    store.settings.recentFolders = withRecent(store.settings.recentFolders, folder);
+    store.saveSettingsRemote().catch((failure: unknown) => {
+      console.warn("saving the settings failed", failure);
+    });
+  }
+
+  const openPath = async (folder: string): Promise<boolean> => {
+    let shown = false;
+    await run(async (ticket, ready) => {
+      book.error = "";
+      await ready;
+      const result = await deps.api().readFolder(folder);
+      if (!result.ok) return showError(ticket, failureText(result, LOAD_FAILED));
+      shown = await show(ticket, result);
+      if (shown) remember(typeof result.folder === "string" ? result.folder : folder);
+    });
+    return shown;
+  };
 
   const openManual = (): Promise<void> =>
     run(async (ticket, ready) => {
@@ -184,6 +211,7 @@ export function createBookFlows(deps: BookFlowDeps): BookFlows {
     reloadFolder,
     openManual,
     reopenFolder,
+    openPath,
     printBook: () => deps.print(),
   };
 }

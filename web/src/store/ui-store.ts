@@ -3,6 +3,8 @@
 import { reactive, toRaw } from "vue";
 import type { NativeApi } from "../api/types";
 import type { RenderedFile } from "../render/types";
+import { storedRecent } from "../app/recent-folders";
+import { storedZoom } from "../app/zoom";
 import { storedPlace, type FolderPlace } from "../view/reading-place";
 import {
   clampNumber,
@@ -25,6 +27,12 @@ export interface Settings extends FontSettings {
   hasOpenedFolder: boolean;
   /** Where the reader was in the last folder's book, for the next start. */
   lastPlace: FolderPlace | null;
+  /** The folders opened last, newest first. */
+  recentFolders: string[];
+  /** The page's zoom, 1 being the actual size. */
+  zoom: number;
+  /** Whether edits to the shown folder's files show at once. */
+  followFiles: boolean;
 }
 
 /** The keys of every save, in the order they are sent. */
@@ -43,6 +51,9 @@ export const settingsKeys = [
   "codeFontSize",
   "tocScale",
   "lastPlace",
+  "recentFolders",
+  "zoom",
+  "followFiles",
 ] as const satisfies readonly (keyof Settings)[];
 
 export interface Book {
@@ -76,6 +87,9 @@ export function defaultSettings(): Settings {
     restoreLastFolder: true,
     hasOpenedFolder: false,
     lastPlace: null,
+    recentFolders: [],
+    zoom: 1,
+    followFiles: true,
     ...fontDefaults,
   };
 }
@@ -99,6 +113,7 @@ const booleanKeys = [
   "sidebarMinified",
   "restoreLastFolder",
   "hasOpenedFolder",
+  "followFiles",
 ] as const;
 const fontNameKeys = ["bodyFontFamily", "headingFontFamily", "codeFontFamily"] as const;
 const numericKeys = ["bodyFontSize", "headingFontScale", "codeFontSize", "tocScale"] as const;
@@ -152,6 +167,8 @@ export function createUiStore(
       settings[key] = clampNumber(stored[key], fontRanges[key], fontDefaults[key]);
     }
     settings.lastPlace = storedPlace(stored.lastPlace);
+    settings.recentFolders = storedRecent(stored.recentFolders);
+    settings.zoom = storedZoom(stored.zoom);
     applyFontSettings();
   }
 
