@@ -126,6 +126,9 @@ int GtkPlatform::run(PlatformClient& client) {
     }
     if (g_application_get_is_remote(app)) {
         forward_to_running();
+        // Kept alive to the end of the process: GLib only lets an application that ran its own
+        // loop go quietly, and this one hands its work over instead.
+        g_object_ref(app);
         m_client = nullptr;
         return 0;
     }
