@@ -12,6 +12,9 @@ packages=(
 if [[ "${1:-}" == "--test" ]]; then
     # xclip: the copy test reads the clipboard; poppler-utils: the print test reads the PDF back.
     packages+=(xvfb xauth dbus dbus-x11 openbox xdotool xclip webkit2gtk-driver poppler-utils)
+    # The package test: the metadata validators, the package's dependency reader, and a clean
+    # Debian root to install it into.
+    packages+=(desktop-file-utils appstream dpkg-dev debootstrap)
 fi
 
 missing=()
