@@ -62,6 +62,8 @@ cp /etc/resolv.conf "$root/etc/resolv.conf"
 cp "$deb" "$root/tmp/quillmere.deb"
 
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
+# The cache folders belong to root; apt's download user could not write them.
+echo 'APT::Sandbox::User "root";' >"$root/etc/apt/apt.conf.d/90quillmere-test"
 # The lists are refreshed only when a day old: a cached run needs no download at all.
 if [[ -z $(find "$cache/lists" -maxdepth 1 -name '*_Packages' -mtime -1 -print -quit) ]]; then
     in_root apt-get update -qq
