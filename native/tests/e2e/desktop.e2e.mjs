@@ -46,7 +46,9 @@ const xdotool = (...args) =>
   execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 const clipboard = () => {
   try {
-    return execFileSync("xclip", ["-o", "-selection", "clipboard"], { encoding: "utf8" });
+    return execFileSync("xclip", ["-o", "-selection", "clipboard"], {
+      encoding: "utf8",
+    });
   } catch {
     return ""; // nothing copied yet
   }
@@ -219,7 +221,11 @@ async function main() {
     await viewer.click(selector, { button: 3 });
     await sleep(400);
     await viewer.key(...Array(downs).fill("Down"), "Return");
-    await waitFor(`"${expected}" on the clipboard`, () => clipboard() === expected, 10000);
+    await waitFor(
+      `"${expected}" on the clipboard`,
+      () => clipboard() === expected,
+      10000,
+    );
   };
   await copyFromMenu('a[href^="https:"]', 2, "https://example.com/page");
   await copyFromMenu('a[href="two.md#two"]', 1, "two.md#two");
