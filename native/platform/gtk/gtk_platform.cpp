@@ -109,20 +109,22 @@ int GtkPlatform::run(PlatformClient& client) {
     g_set_prgname(m_options.app_name.c_str());
     g_set_application_name(m_options.app_name.c_str());
     // One window per user: a later start finds this one on the session bus and hands it its path.
-    const bool unique = !m_options.app_id.empty();
-    m_app = GObjectPtr<GtkApplication>::adopt(
-        gtk_application_new(unique ? m_options.app_id.c_str() : nullptr,
-                            unique ? G_APPLICATION_HANDLES_OPEN : G_APPLICATION_NON_UNIQUE));
-    GApplication* app = G_APPLICATION(m_app.get());
-    g_signal_connect(app, "activate", G_CALLBACK(on_app_activate), this);
-    g_signal_connect(app, "open", G_CALLBACK(on_app_open), this);
-    GError* raw_error = nullptr;
-    if (!g_application_register(app, nullptr, &raw_error)) {
+    // Without a session bus to register on, the window still opens, just without that check.
+    GApplication* app = nullptr;
+    for (const bool unique : {!m_options.app_id.empty(), false}) {
+        m_app = GObjectPtr<GtkApplication>::adopt(
+            gtk_application_new(unique ? m_options.app_id.c_str() : nullptr,
+                                unique ? G_APPLICATION_HANDLES_OPEN : G_APPLICATION_NON_UNIQUE));
+        app = G_APPLICATION(m_app.get());
+        g_signal_connect(app, "activate", G_CALLBACK(on_app_activate), this);
+        g_signal_connect(app, "open", G_CALLBACK(on_app_open), this);
+        GError* raw_error = nullptr;
+        if (g_application_register(app, nullptr, &raw_error)) {
+            break;
+        }
         GErrorPtr error(raw_error);
         std::fprintf(stderr, "quillmere: cannot register with the session: %s\n",
                      error ? error->message : "unknown error");
-        m_client = nullptr;
-        return 1;
     }
     if (g_application_get_is_remote(app)) {
         forward_to_running();
