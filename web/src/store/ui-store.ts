@@ -167,7 +167,11 @@ export function createUiStore(
       settings[key] = clampNumber(stored[key], fontRanges[key], fontDefaults[key]);
     }
     settings.lastPlace = storedPlace(stored.lastPlace);
-    settings.recentFolders = storedRecent(stored.recentFolders);
+    // A settings file from before the list existed starts it with the last folder.
+    settings.recentFolders =
+      stored.recentFolders === undefined && settings.hasOpenedFolder && settings.lastFolder
+        ? [settings.lastFolder]
+        : storedRecent(stored.recentFolders);
     settings.zoom = storedZoom(stored.zoom);
     applyFontSettings();
   }

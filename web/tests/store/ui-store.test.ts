@@ -139,6 +139,16 @@ describe("loadSettings", () => {
     },
   );
 
+  it.each([
+    ["a file from before the list starts it with the last folder", {}, ["/books"]],
+    ["a kept list stays as it is", { recentFolders: ["/a"] }, ["/a"]],
+    ["an emptied list stays empty", { recentFolders: [] }, []],
+  ])("%s", async (_name, stored, expected) => {
+    const { store } = storeWith({ lastFolder: "/books", hasOpenedFolder: true, ...stored });
+    await store.loadSettings();
+    expect(store.settings.recentFolders).toEqual(expected);
+  });
+
   it("passes a failure of getSettings to its caller", async () => {
     const { store } = storeWith(null);
     const api = { getSettings: () => Promise.reject("boom") } as unknown as NativeApi;
