@@ -18,6 +18,9 @@ if [[ "${1:-}" == "--test" ]]; then
     packages+=(g++-mingw-w64-x86-64-posix wine wine64)
     # cmark-gfm: the Markdown comparison test renders its corpus with it as the reference.
     packages+=(cmark-gfm)
+    # The package test: the metadata validators, the package's dependency reader, and a clean
+    # Debian root to install it into.
+    packages+=(desktop-file-utils appstream dpkg-dev debootstrap)
 fi
 
 missing=()

@@ -329,4 +329,8 @@ std::string folder_result_to_json(const FolderResult& result) {
     return std::move(writer).finish(result.warnings);
 }
 
+bool is_markdown_name(std::string_view name) {
+    return has_markdown_extension(name);
+}
+
 }  // namespace qm

@@ -36,6 +36,9 @@ using FileSink = std::function<void(MarkdownFile&& file)>;
 // Reads the Markdown files directly inside `folder`, in natural name order and within the limits.
 Result<FolderResult> read_markdown_folder(const std::filesystem::path& folder);
 
+// Whether the reader takes a file of this name as Markdown (its extension is "md" in any case).
+bool is_markdown_name(std::string_view name);
+
 // Reads as the other overload does, but hands each file to `sink` as soon as it is read instead
 // of keeping it: the result's file list stays empty.
 Result<FolderResult> read_markdown_folder(const std::filesystem::path& folder,

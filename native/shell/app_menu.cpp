@@ -36,6 +36,9 @@ MenuBar build_app_menu() {
     const CommandItem manual{"menu:manual", "取扱説明書を開く", ""};
     const CommandItem check_update{"menu:check-update", "更新を確認…", ""};
     const CommandItem find{"menu:find", "検索…", "CmdOrCtrl+F"};
+    const CommandItem zoom_in{"menu:zoom-in", "拡大", "CmdOrCtrl+Plus"};
+    const CommandItem zoom_out{"menu:zoom-out", "縮小", "CmdOrCtrl+-"};
+    const CommandItem zoom_reset{"menu:zoom-reset", "実際のサイズ", "CmdOrCtrl+0"};
 
     Submenu file_menu{"ファイル",
                       {
@@ -63,7 +66,14 @@ MenuBar build_app_menu() {
                           find,
                       }};
 
-    Submenu view_menu{"表示", {predefined(StandardItem::ToggleFullScreen)}};
+    Submenu view_menu{"表示",
+                      {
+                          zoom_in,
+                          zoom_out,
+                          zoom_reset,
+                          Separator{},
+                          predefined(StandardItem::ToggleFullScreen),
+                      }};
 
     Submenu window_menu{"ウィンドウ",
                         {

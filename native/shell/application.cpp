@@ -19,13 +19,31 @@ namespace {
 
 }  // namespace
 
-Application::Application(Platform& platform, std::filesystem::path resource_dir)
+Application::Application(Platform& platform, std::filesystem::path resource_dir,
+                         std::filesystem::path open_path)
     : m_platform(platform),
       m_resource_dir(std::move(resource_dir)),
-      m_bridge(platform, *this, std::string(PAGE_ORIGIN)) {}
+      m_bridge(platform, *this, std::string(PAGE_ORIGIN)),
+      m_desktop(platform) {
+    m_bridge.set_desktop_services(&m_desktop);
+    if (!open_path.empty()) {
+        m_desktop.request_open(std::move(open_path));
+    }
+}
 
 void Application::on_ready() {
-    m_platform.open_window(main_window_spec());
+    // The settings come first: they say where the window stood last time.
+    Result<std::filesystem::path> data_dir = user_data_dir();
+    if (!data_dir.ok()) {
+        fatal(data_dir.error());
+    }
+    m_settings = open_settings_store(data_dir.value());
+    WindowSpec window = main_window_spec();
+    const Json kept = m_settings->get();
+    if (const auto found = kept.find(WINDOW_SETTINGS_KEY); found != kept.end()) {
+        window.placement = placement_from_json(*found);
+    }
+    m_platform.open_window(window);
     // The page's first request can only be handled after this returns, so the settings store
     // and the menu are always in place before a command runs.
     if (Status ready = set_up(); !ready.ok()) {
@@ -34,11 +52,6 @@ void Application::on_ready() {
 }
 
 Status Application::set_up() {
-    Result<std::filesystem::path> data_dir = user_data_dir();
-    if (!data_dir.ok()) {
-        fatal(data_dir.error());
-    }
-    m_settings = open_settings_store(data_dir.value());
     if (Status menu = m_platform.install_menu(build_app_menu()); !menu.ok()) {
         return Error{"menu: " + menu.error()};
     }
@@ -81,6 +94,18 @@ std::optional<ServedFile> Application::on_page_file(std::string_view uri) {
     }
     return ServedFile{std::move(file->body), std::string(file->content_type),
                       content_security_policy(PAGE_ORIGIN, update_feed_url())};
+}
+
+void Application::on_open_request(const std::filesystem::path& path) {
+    if (!path.empty()) {
+        m_desktop.request_open(path);
+    }
+}
+
+void Application::on_window_closing(const WindowPlacement& placement) {
+    if (m_settings) {
+        m_settings->save(Json{{std::string(WINDOW_SETTINGS_KEY), placement_to_json(placement)}});
+    }
 }
 
 void Application::quit_application() {

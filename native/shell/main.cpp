@@ -1,12 +1,16 @@
-// The viewer's entry point. The command line is not read.
+// The viewer's entry point: `quillmere [--help | --version] [PATH]`.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "app_config.h"
 #include "application.h"
+#include "command_line.h"
 #include "executable_path.h"
 #include "manual_locator.h"
 #include "platform.h"
@@ -48,9 +52,38 @@ std::filesystem::path resource_dir() {
                            : std::filesystem::path();
 }
 
+// `path` made absolute against the folder the program was started in, so that a running window
+// that is handed it finds the same place.
+std::filesystem::path absolute_path(const std::string& path) {
+    if (path.empty()) {
+        return {};
+    }
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? std::filesystem::path(path) : absolute;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
+    const qm::CommandLine line = qm::parse_command_line(args);
+    const std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "";
+    switch (line.action) {
+        case qm::StartAction::Help:
+            std::fputs(qm::usage_text(program).c_str(), stdout);
+            return 0;
+        case qm::StartAction::Version:
+            std::fputs(qm::version_text().c_str(), stdout);
+            return 0;
+        case qm::StartAction::Misuse:
+            std::fprintf(stderr, "%s: %s\n%s", program.c_str(), line.problem.c_str(),
+                         qm::usage_text(program).c_str());
+            return 2;
+        case qm::StartAction::Run:
+            break;
+    }
+
     // The configuration is small, so it is built right here rather than on a thread of its own;
     // a failure while building it still ends the program the documented way.
     qm::PlatformOptions options;
@@ -61,7 +94,9 @@ int main() {
                      error.what());
         return 101;
     }
+    options.app_id = std::string(qm::APP_IDENTIFIER);
+    options.open_path = absolute_path(line.path);
     std::unique_ptr<qm::Platform> platform = qm::make_platform(options);
-    qm::Application application(*platform, resource_dir());
+    qm::Application application(*platform, resource_dir(), options.open_path);
     return platform->run(application);
 }

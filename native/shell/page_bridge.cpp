@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "desktop_services.h"
 #include "json_text.h"
 #include "page_policy.h"
 #include "path_text.h"
@@ -67,7 +68,11 @@ void PageBridge::handle(std::string_view page_uri, std::string_view message_json
                           ": the arguments are not a JSON object");
             return;
         }
-        run_shell_service(request_name, args, m_platform, std::move(reply));
+        std::shared_ptr<PageReply> shared(std::move(reply));
+        if (m_desktop && m_desktop->handle(request_name, args, shared)) {
+            return;
+        }
+        run_shell_service(request_name, args, m_platform, std::move(shared));
         return;
     }
     reply->reject("unknown request kind " + utf8_lossy(request_kind));

@@ -15,6 +15,8 @@
 //     "ask_confirm"  { message, title, kind, okLabel, cancelLabel }   -> true for okLabel
 //     "app_version"  {}                                               -> "1.0.0"
 //     "open_url"     { url } (mailto:, tel:, http(s):// only)         -> null
+//     and the desktop services of desktop_services.h. "pick_folder" also takes { start }, the
+//     folder it opens in when that exists.
 //   `kind` of a box is "none", "info", "warning" or "error"; `title` may be left out.
 //
 // Anything else, and every message that does not come from our own page, is answered with an
@@ -32,6 +34,8 @@
 
 namespace qm {
 
+class DesktopServices;
+
 class PageBridge {
 public:
     // `origin` is the only origin whose page may send requests.
@@ -41,10 +45,14 @@ public:
     void handle(std::string_view page_uri, std::string_view message_json,
                 std::unique_ptr<PageReply> reply);
 
+    // Also answers the desktop services from now on.
+    void set_desktop_services(DesktopServices* desktop) { m_desktop = desktop; }
+
 private:
     Platform& m_platform;
     CommandHost& m_host;
     std::string m_origin;
+    DesktopServices* m_desktop = nullptr;
 };
 
 // The script that hands the event `name` with its payload (JSON text) to the page's dispatcher;

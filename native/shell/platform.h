@@ -15,6 +15,7 @@
 
 #include "menu_model.h"
 #include "result.h"
+#include "window_placement.h"
 
 namespace qm {
 
@@ -38,6 +39,9 @@ struct WindowSpec {
     Rgba background{};  // shown until the page paints
     IconPixels icon;
     std::string start_url;
+    // Where the window stood when it last closed, already checked to be sound; nullopt for the
+    // system's default place and the initial size.
+    std::optional<WindowPlacement> placement;
 };
 
 enum class Automation { Off, Allowed };
@@ -55,6 +59,10 @@ struct PlatformOptions {
     // Tests only: window.print() writes the page as a PDF to this file instead of asking for a
     // printer (empty: the print dialog).
     std::filesystem::path print_to;
+    // One running window per user under this identifier: a later start hands its `open_path`
+    // (absolute; empty for none) to the running one and ends. Empty: no such check.
+    std::string app_id;
+    std::filesystem::path open_path;
 };
 
 // A file answered to the web view.
@@ -105,6 +113,13 @@ public:
 
     // Answers a request of the web view for the page scheme; nullopt gives the web view an error.
     virtual std::optional<ServedFile> on_page_file(std::string_view uri) = 0;
+
+    // Another start of the program, or a drop on the window, asks to show `path` (absolute);
+    // the window has been brought to the front.
+    virtual void on_open_request(const std::filesystem::path& path) { (void)path; }
+
+    // The window is about to close, placed as given.
+    virtual void on_window_closing(const WindowPlacement& placement) { (void)placement; }
 };
 
 enum class MessageKind { None, Info, Warning, Error };
@@ -157,6 +172,24 @@ public:
 
     // Opens an address with the system's default handler.
     virtual Status open_url(const std::string& url) = 0;
+
+    // The folder picker, opening in `start` (an existing folder; empty for the home folder).
+    virtual void pick_folder_from(const std::string& title, const std::filesystem::path& start,
+                                  std::function<void(std::optional<std::filesystem::path>)> done) {
+        (void)start;
+        pick_folder(title, std::move(done));
+    }
+
+    // Scales the page's content by `level` (1 is the actual size); printing keeps its own size.
+    virtual void set_zoom(double level) { (void)level; }
+
+    // Watches the Markdown files directly inside `folder`; `changed` runs once a burst of changes
+    // (edits, new files, removals, renames) has settled. An empty folder stops watching; a new
+    // folder replaces the last one.
+    virtual void watch_folder(const std::filesystem::path& folder, std::function<void()> changed) {
+        (void)folder;
+        (void)changed;
+    }
 };
 
 // The platform of this build, set up but with no window yet.

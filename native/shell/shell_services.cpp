@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app_config.h"
+#include "desktop_services.h"
 #include "page_policy.h"
 #include "path_text.h"
 
@@ -73,12 +74,15 @@ void run_shell_service(std::string_view name, const Json& args, Platform& platfo
     }
     if (name == "pick_folder") {
         Result<std::string> title = text_arg(args, "title", "");
-        if (!arguments_ok(name, *reply, title)) {
+        Result<std::string> start = text_arg(args, "start", "");
+        if (!arguments_ok(name, *reply, title, start)) {
             return;
         }
-        platform.pick_folder(title.value(), [reply](std::optional<std::filesystem::path> folder) {
-            reply->resolve(folder ? json_text(Json(path_to_text(*folder))) : "null");
-        });
+        platform.pick_folder_from(
+            title.value(), picker_start(start.value()),
+            [reply](std::optional<std::filesystem::path> folder) {
+                reply->resolve(folder ? json_text(Json(path_to_text(*folder))) : "null");
+            });
         return;
     }
     if (name == "show_message") {

@@ -71,8 +71,13 @@ TEST(AppMenu, PredefinedItemsStandWhereTheyBelong) {
                   std_item(StandardItem::Services), "-", std_item(StandardItem::Hide),
                   std_item(StandardItem::HideOthers), std_item(StandardItem::ShowAll), "-",
                   std_item(StandardItem::Quit)}));
-    EXPECT_EQ(describe(bar.menus[3]),
-              (std::vector<std::string>{std_item(StandardItem::ToggleFullScreen)}));
+    EXPECT_EQ(describe(bar.menus[3]), (std::vector<std::string>{
+                                          "menu:zoom-in 拡大 CmdOrCtrl+Plus",
+                                          "menu:zoom-out 縮小 CmdOrCtrl+-",
+                                          "menu:zoom-reset 実際のサイズ CmdOrCtrl+0",
+                                          "-",
+                                          std_item(StandardItem::ToggleFullScreen),
+                                      }));
     EXPECT_EQ(describe(bar.menus[4]), (std::vector<std::string>{std_item(StandardItem::Minimize),
                                                                 std_item(StandardItem::Maximize)}));
 }

@@ -58,12 +58,20 @@ void on_box_response(GtkDialog* dialog, gint response, gpointer data) {
 
 void GtkPlatform::pick_folder(const std::string& title,
                               std::function<void(std::optional<std::filesystem::path>)> done) {
+    pick_folder_from(title, {}, std::move(done));
+}
+
+void GtkPlatform::pick_folder_from(const std::string& title, const std::filesystem::path& start,
+                                   std::function<void(std::optional<std::filesystem::path>)> done) {
     auto* request = new FolderRequest{
         GObjectPtr<GtkFileChooserNative>::adopt(gtk_file_chooser_native_new(
             title.c_str(), window(), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr)),
         std::move(done)};
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(request->chooser.get());
     gtk_file_chooser_set_select_multiple(chooser, FALSE);
+    // Opening in a real folder (not the empty recent list) also makes a typed path work.
+    const std::string folder = start.empty() ? g_get_home_dir() : start.string();
+    gtk_file_chooser_set_current_folder(chooser, folder.c_str());
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(request->chooser.get()), TRUE);
     g_signal_connect(request->chooser.get(), "response", G_CALLBACK(on_folder_response), request);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(request->chooser.get()));

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "file_watch.h"
+#include "menu_tidy.h"
+
 namespace qm::gtk {
 
 namespace {
@@ -86,6 +89,33 @@ void on_view_close(WebKitWebView*, gpointer data) {
     }
 }
 
+// The window's place is kept before it goes, however it is closed.
+gboolean on_window_delete(GtkWidget*, GdkEvent*, gpointer data) {
+    static_cast<GtkPlatform*>(data)->report_placement();
+    return FALSE;
+}
+
+void on_app_activate(GApplication*, gpointer data) {
+    static_cast<GtkPlatform*>(data)->activate({});
+}
+
+// Another start of the program passed a path (a running window only gets it through here).
+void on_app_open(GApplication*, GFile** files, gint count, const gchar*, gpointer data) {
+    std::filesystem::path path;
+    if (count > 0) {
+        if (GCharPtr local{g_file_get_path(files[0])}) {
+            path = local.get();
+        }
+    }
+    static_cast<GtkPlatform*>(data)->activate(path);
+}
+
+// Items that stand in some desktops' menus but have nothing to act on here.
+bool inert_here(StandardItem kind) {
+    return kind == StandardItem::Services || kind == StandardItem::HideOthers ||
+           kind == StandardItem::ShowAll;
+}
+
 // Closing the only window ends the program, always with exit code 0.
 void on_window_destroy(GtkWidget*, gpointer data) {
     auto& platform = *static_cast<GtkPlatform*>(data);
@@ -110,21 +140,99 @@ int GtkPlatform::run(PlatformClient& client) {
     if (!g_file_test("/dev/dri", G_FILE_TEST_IS_DIR)) {
         g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
     }
-    gtk_init(nullptr, nullptr);
     g_set_prgname(m_options.app_name.c_str());
     g_set_application_name(m_options.app_name.c_str());
+    // One window per user: a later start finds this one on the session bus and hands it its path.
+    // Without a session bus to register on, the window still opens, just without that check.
+    GApplication* app = nullptr;
+    for (const bool unique : {!m_options.app_id.empty(), false}) {
+        m_app = GObjectPtr<GtkApplication>::adopt(
+            gtk_application_new(unique ? m_options.app_id.c_str() : nullptr,
+                                unique ? G_APPLICATION_HANDLES_OPEN : G_APPLICATION_NON_UNIQUE));
+        app = G_APPLICATION(m_app.get());
+        g_signal_connect(app, "activate", G_CALLBACK(on_app_activate), this);
+        g_signal_connect(app, "open", G_CALLBACK(on_app_open), this);
+        GError* raw_error = nullptr;
+        if (g_application_register(app, nullptr, &raw_error)) {
+            break;
+        }
+        GErrorPtr error(raw_error);
+        std::fprintf(stderr, "quillmere: cannot register with the session: %s\n",
+                     error ? error->message : "unknown error");
+    }
+    if (g_application_get_is_remote(app)) {
+        forward_to_running();
+        // Kept alive to the end of the process: GLib only lets an application that ran its own
+        // loop go quietly, and this one hands its work over instead.
+        g_object_ref(app);
+        m_client = nullptr;
+        return 0;
+    }
+    // The path of this start is already the client's; the loop only needs to be started.
+    g_application_run(app, 0, nullptr);
+    m_client = nullptr;
+    return m_exit_code;
+}
+
+void GtkPlatform::forward_to_running() {
+    GApplication* app = G_APPLICATION(m_app.get());
+    if (m_options.open_path.empty()) {
+        g_application_activate(app);
+    } else {
+        GFile* file = g_file_new_for_path(m_options.open_path.c_str());
+        g_application_open(app, &file, 1, "");
+        g_object_unref(file);
+    }
+    // The request is only queued so far; it must have left before this process ends.
+    if (GDBusConnection* bus = g_application_get_dbus_connection(app)) {
+        g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+    }
+}
+
+void GtkPlatform::activate(const std::filesystem::path& path) {
+    if (m_started) {
+        present_window();
+        if (!path.empty()) {
+            m_client->on_open_request(path);
+        }
+        return;
+    }
+    m_started = true;
     create_web_context();
-    client.on_ready();
+    m_client->on_ready();
     // Shown once the setup is done, so it appears with its menu bar and at its final size.
     if (m_window) {
         gtk_widget_show_all(m_window);
         gtk_widget_grab_focus(GTK_WIDGET(m_view));
     }
-    if (!m_quit_requested) {
-        gtk_main();
+    if (m_quit_requested) {
+        g_application_quit(G_APPLICATION(m_app.get()));
     }
-    m_client = nullptr;
-    return m_exit_code;
+}
+
+void GtkPlatform::present_window() {
+    if (m_window) {
+        gtk_window_present(GTK_WINDOW(m_window));
+    }
+}
+
+void GtkPlatform::report_placement() {
+    if (m_window && m_client) {
+        m_client->on_window_closing(placement_of(GTK_WINDOW(m_window)));
+    }
+}
+
+void GtkPlatform::set_zoom(double level) {
+    if (m_view) {
+        webkit_web_view_set_zoom_level(m_view, level);
+    }
+}
+
+void GtkPlatform::watch_folder(const std::filesystem::path& folder, std::function<void()> changed) {
+    m_watch.reset();
+    if (!folder.empty()) {
+        m_watch = std::make_unique<FolderWatch>(folder, std::move(changed));
+    }
 }
 
 void GtkPlatform::create_web_context() {
@@ -157,14 +265,20 @@ void GtkPlatform::create_web_view() {
     g_signal_connect(m_view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(m_view, "close", G_CALLBACK(on_view_close), this);
     handle_printing(m_view, m_content.get(), *this);
+    replace_context_menu(m_view, *this);
+    accept_drops(GTK_WIDGET(m_view), *this);
 }
 
 void GtkPlatform::open_window(const WindowSpec& window_spec) {
     m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(m_window);
+    if (m_app) {
+        gtk_window_set_application(window, m_app.get());
+    }
     gtk_window_set_title(window, window_spec.title.c_str());
     m_window_spec = window_spec;
     size_window(0);
+    track_placement(window);
 
     if (!window_spec.icon.rgba.empty()) {
         // The pixels are static data of the program, so the pixbuf may point at them directly.
@@ -187,6 +301,7 @@ void GtkPlatform::open_window(const WindowSpec& window_spec) {
     gtk_box_pack_end(GTK_BOX(m_layout), GTK_WIDGET(m_view), TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(m_window), m_layout);
 
+    g_signal_connect(m_window, "delete-event", G_CALLBACK(on_window_delete), this);
     g_signal_connect(m_window, "destroy", G_CALLBACK(on_window_destroy), this);
     if (!m_options.startup_probe.empty()) {
         start_startup_probe(*this);
@@ -195,7 +310,8 @@ void GtkPlatform::open_window(const WindowSpec& window_spec) {
 }
 
 Status GtkPlatform::install_menu(const MenuBar& menu) {
-    Result<GObjectPtr<GtkWidget>> bar = build_menu_bar(menu, m_accels.get(), *this);
+    Result<GObjectPtr<GtkWidget>> bar =
+        build_menu_bar(without_items(menu, inert_here), m_accels.get(), *this);
     if (!bar.ok()) {
         return Error{bar.error()};
     }
@@ -211,12 +327,17 @@ void GtkPlatform::size_window(int menu_height) {
     // The configured sizes are the page's area, as where the menu bar sits outside it; here the
     // bar is inside the window, so the window grows by its height.
     GtkWindow* window = GTK_WINDOW(m_window);
-    gtk_window_set_default_size(window, m_window_spec.width, m_window_spec.height + menu_height);
-    gtk_window_resize(window, m_window_spec.width, m_window_spec.height + menu_height);
     GdkGeometry limits{};
     limits.min_width = m_window_spec.min_width;
     limits.min_height = m_window_spec.min_height + menu_height;
     gtk_window_set_geometry_hints(window, nullptr, &limits, GDK_HINT_MIN_SIZE);
+    // A kept place is the whole window's, menu bar included.
+    if (m_window_spec.placement) {
+        apply_placement(window, *m_window_spec.placement, limits.min_width, limits.min_height);
+        return;
+    }
+    gtk_window_set_default_size(window, m_window_spec.width, m_window_spec.height + menu_height);
+    gtk_window_resize(window, m_window_spec.width, m_window_spec.height + menu_height);
 }
 
 void GtkPlatform::forget_window() {
@@ -226,13 +347,15 @@ void GtkPlatform::forget_window() {
 
 void GtkPlatform::quit(int exit_code) {
     m_exit_code = exit_code;
+    report_placement();
+    m_watch.reset();
     if (GtkWidget* window = std::exchange(m_window, nullptr)) {
         m_view = nullptr;
         g_signal_handlers_disconnect_by_data(window, this);
         gtk_widget_destroy(window);
     }
-    if (gtk_main_level() > 0) {
-        gtk_main_quit();
+    if (m_started && m_app) {
+        g_application_quit(G_APPLICATION(m_app.get()));
     } else {
         m_quit_requested = true;
     }

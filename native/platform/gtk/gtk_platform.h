@@ -5,6 +5,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
+
 #include "gobject_ptr.h"
 #include "platform.h"
 
@@ -25,6 +27,21 @@ public:
     void show_message(const MessageBox& box, std::function<void()> done) override;
     void ask(const QuestionBox& box, std::function<void(bool)> done) override;
     Status open_url(const std::string& url) override;
+    void pick_folder_from(const std::string& title, const std::filesystem::path& start,
+                          std::function<void(std::optional<std::filesystem::path>)> done) override;
+    void set_zoom(double level) override;
+    void watch_folder(const std::filesystem::path& folder, std::function<void()> changed) override;
+
+    // The event loop handed the program control: the first time the window is made and shown;
+    // later (another start of the program) the window comes to the front and shows `path` when
+    // one was given.
+    void activate(const std::filesystem::path& path);
+
+    // Brings the window to the front.
+    void present_window();
+
+    // Tells the client where the window stands, before it closes.
+    void report_placement();
 
     // The client the event loop reports to; set while run() is active.
     PlatformClient& client() { return *m_client; }
@@ -45,13 +62,19 @@ private:
     // Sizes the window so the page gets the configured size below a menu bar of that height.
     void size_window(int menu_height);
 
+    // Hands this start's path to the window already running under the same identifier.
+    void forward_to_running();
+
     PlatformOptions m_options;
     WindowSpec m_window_spec;
     PlatformClient* m_client = nullptr;
     int m_exit_code = 0;
     bool m_quit_requested = false;
     bool m_page_shown = false;
+    bool m_started = false;
 
+    GObjectPtr<GtkApplication> m_app;
+    std::unique_ptr<class FolderWatch> m_watch;
     GObjectPtr<WebKitWebContext> m_context;
     GObjectPtr<WebKitUserContentManager> m_content;
     GObjectPtr<GtkAccelGroup> m_accels;
@@ -80,5 +103,26 @@ Result<GObjectPtr<GtkWidget>> build_menu_bar(const MenuBar& menu, GtkAccelGroup*
 
 // Evaluates the start-up probe script once the page has loaded (benchmark only).
 void start_startup_probe(GtkPlatform& platform);
+
+// Replaces the web view's own context menu with ours: copying and selecting text, opening an
+// outside link, copying a link's or an image's address; nothing that moves the page.
+void replace_context_menu(WebKitWebView* view, GtkPlatform& platform);
+
+// Takes folders and files dropped from other programs on `target` (the web view) as requests to
+// open them.
+void accept_drops(GtkWidget* target, GtkPlatform& platform);
+
+// Keeps track of the window's place as the user moves, resizes and maximises it.
+void track_placement(GtkWindow* window);
+
+// Where the window stands now (its last unmaximised frame while it is maximised).
+WindowPlacement placement_of(GtkWindow* window);
+
+// Puts the window where `placement` says, made to fit this run's monitors; call before showing.
+void apply_placement(GtkWindow* window, const WindowPlacement& placement, int min_width,
+                     int min_height);
+
+// Full screen on when it is off, off when it is on.
+void toggle_full_screen(GtkWindow* window);
 
 }  // namespace qm::gtk

@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "gtk_platform.h"
 
@@ -42,7 +43,7 @@ StandardLook look_of(StandardItem kind) {
         case StandardItem::SelectAll:
             return {"Select _All", "<Control>a"};
         case StandardItem::ToggleFullScreen:
-            return {"Toggle Full Screen", nullptr};
+            return {"Toggle Full Screen", "F11"};
         case StandardItem::Minimize:
             return {"_Minimize", "<Control>m"};
         case StandardItem::Maximize:
@@ -54,14 +55,35 @@ StandardLook look_of(StandardItem kind) {
 // "CmdOrCtrl+O" -> "<Control>o"; empty when the text is no accelerator we know how to write.
 std::string gtk_accelerator(std::string_view accelerator) {
     constexpr std::string_view prefix = "CmdOrCtrl+";
-    if (!accelerator.starts_with(prefix) || accelerator.size() != prefix.size() + 1) {
+    if (!accelerator.starts_with(prefix)) {
         return {};
     }
-    const char key = accelerator.back();
-    if (!g_ascii_isalnum(key)) {
+    const std::string_view key = accelerator.substr(prefix.size());
+    if (key == "Plus") {
+        return "<Control>plus";
+    }
+    if (key == "-") {
+        return "<Control>minus";
+    }
+    if (key.size() != 1 || !g_ascii_isalnum(key.front())) {
         return {};
     }
-    return std::string("<Control>") + static_cast<char>(g_ascii_tolower(key));
+    return std::string("<Control>") + static_cast<char>(g_ascii_tolower(key.front()));
+}
+
+// Keys that do the same as a shown shortcut: "+" is typed with Shift on most layouts, so the
+// unshifted key beside it counts too, and so do the keypad's.
+std::vector<std::string> same_keys_as(const std::string& accelerator) {
+    if (accelerator == "<Control>plus") {
+        return {"<Control>equal", "<Control><Shift>equal", "<Control>KP_Add"};
+    }
+    if (accelerator == "<Control>minus") {
+        return {"<Control>KP_Subtract"};
+    }
+    if (accelerator == "<Control>0") {
+        return {"<Control>KP_0"};
+    }
+    return {};
 }
 
 Status add_accelerator(GtkWidget* item, const std::string& accelerator, GtkAccelGroup* accels) {
@@ -72,6 +94,12 @@ Status add_accelerator(GtkWidget* item, const std::string& accelerator, GtkAccel
         return Error{"invalid accelerator: " + accelerator};
     }
     gtk_widget_add_accelerator(item, "activate", accels, key, modifiers, GTK_ACCEL_VISIBLE);
+    for (const std::string& same : same_keys_as(accelerator)) {
+        gtk_accelerator_parse(same.c_str(), &key, &modifiers);
+        if (key != 0) {
+            gtk_widget_add_accelerator(item, "activate", accels, key, modifiers, GtkAccelFlags{});
+        }
+    }
     return std::monostate{};
 }
 
@@ -139,11 +167,15 @@ void run_standard(GtkPlatform& platform, StandardItem kind, const AboutData& abo
         case StandardItem::SelectAll:
             edit(WEBKIT_EDITING_COMMAND_SELECT_ALL);
             break;
-        // These stand in the menu as the desktop layer places them but do nothing on this system.
+        case StandardItem::ToggleFullScreen:
+            if (window) {
+                toggle_full_screen(window);
+            }
+            break;
+        // Not shown on this desktop (see install_menu); nothing to do.
         case StandardItem::Services:
         case StandardItem::HideOthers:
         case StandardItem::ShowAll:
-        case StandardItem::ToggleFullScreen:
             break;
     }
 }

@@ -44,12 +44,12 @@ const xdotool = (...args) =>
   execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 
 /**
- * Starts the viewer with its own settings folder (`settings` is written as settings.json when
+ * Starts the viewer (with `args` on its command line) with its own settings folder (`settings` is written as settings.json when
  * given; `config` reuses an earlier run's folder, to test a restart). With `browser`, web
  * addresses the viewer opens are recorded instead of opened (`opened()`).
  */
 export async function startViewer(app, options = {}) {
-  const { settings, config, browser = false } = options;
+  const { settings, config, browser = false, args = [] } = options;
   assert(app && existsSync(app), "needs the quillmere executable");
   assert(process.env.DISPLAY, "needs an X display (run under xvfb-run)");
   const work = mkdtempSync(join(tmpdir(), "quillmere-window-"));
@@ -98,7 +98,14 @@ export async function startViewer(app, options = {}) {
   // The driver starts the app as its browser; a wrapper records the app's exit code, which the
   // driver itself never reports.
   const wrapper = join(work, "run-app.sh");
-  writeFileSync(wrapper, `#!/bin/sh\n"${app}"\necho $? > "${exitFile}"\n`);
+  // `args` are the viewer's command line, each quoted for the shell.
+  const quoted = args
+    .map((arg) => ` '${String(arg).replaceAll("'", "'\\''")}'`)
+    .join("");
+  writeFileSync(
+    wrapper,
+    `#!/bin/sh\n"${app}"${quoted}\necho $? > "${exitFile}"\n`,
+  );
   chmodSync(wrapper, 0o755);
 
   const windowManager = start("openbox", [], {});

@@ -1,6 +1,6 @@
 // The one module that talks to the native side. Everything above it (the page-side API, the
 // update check) calls these functions; the transport underneath is chosen once at start-up.
-import type { Args, Transport } from "./transport";
+import type { Args, ServiceName, Transport } from "./transport";
 
 let current: Transport | null = null;
 
@@ -43,9 +43,17 @@ export function listen(event: string, handler: (payload: unknown) => void): Prom
   return asText(() => transport().subscribe(event, handler));
 }
 
-/** Shows the shell's folder picker; resolves to the chosen path, or null when cancelled. */
-export async function pickFolder(title: string): Promise<string | null> {
-  const path = await asText(() => transport().service("pick_folder", { title }));
+/** Calls a shell service by name; rejects with the failure's text (a string). */
+export function callService(name: ServiceName, args: Args = {}): Promise<unknown> {
+  return asText(() => transport().service(name, args));
+}
+
+/**
+ * Shows the shell's folder picker, opening in `start` when that folder exists; resolves to the
+ * chosen path, or null when cancelled.
+ */
+export async function pickFolder(title: string, start = ""): Promise<string | null> {
+  const path = await asText(() => transport().service("pick_folder", { title, start }));
   return typeof path === "string" && path !== "" ? path : null;
 }
 

@@ -25,10 +25,10 @@ function readFolder(folder: string): Promise<ReadResult> {
   return readRecord(() => bridge.invokeCommand<FolderResult>("md_read_folder", { folder }));
 }
 
-async function selectFolder(): Promise<ReadResult> {
+async function selectFolder(start = ""): Promise<ReadResult> {
   let folder: string | null;
   try {
-    folder = await bridge.pickFolder(FOLDER_PICKER_TITLE);
+    folder = await bridge.pickFolder(FOLDER_PICKER_TITLE, start);
   } catch (failure) {
     return { ok: false, error: bridge.errorText(failure) };
   }

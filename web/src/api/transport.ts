@@ -58,7 +58,15 @@ export type Args = Record<string, unknown>;
 
 /** Names of the shell services a transport must answer. */
 export type ServiceName =
-  "pick_folder" | "show_message" | "ask_confirm" | "app_version" | "open_url";
+  | "pick_folder"
+  | "show_message"
+  | "ask_confirm"
+  | "app_version"
+  | "open_url"
+  | "take_open_request"
+  | "set_zoom"
+  | "watch_folder"
+  | "folders_exist";
 
 /** A handler for one native event; it receives the parsed payload. */
 export type EventHandler = (payload: unknown) => void;

@@ -37,13 +37,17 @@ export type MenuEventName =
   | "menu:print"
   | "menu:manual"
   | "menu:check-update"
-  | "menu:find";
+  | "menu:find"
+  | "menu:zoom-in"
+  | "menu:zoom-out"
+  | "menu:zoom-reset";
 
 /** The page-side native API, installed as `window.api`. */
 export interface NativeApi {
   getSettings(): Promise<unknown>;
   saveSettings(patch: Record<string, unknown>): Promise<unknown>;
-  selectFolder(): Promise<ReadResult>;
+  /** Asks for a folder, the picker opening in `start` when that exists (else home). */
+  selectFolder(start?: string): Promise<ReadResult>;
   readFolder(folder: string): Promise<ReadResult>;
   readManual(): Promise<ReadResult>;
   appExeDir(): Promise<string>;

@@ -11,6 +11,7 @@ import type { MarkdownFile, NativeApi, ReadResult } from "../api/types";
 import { setImageFolder } from "../render/local-images";
 import type { RenderedFile } from "../render/types";
 import type { UiStore } from "../store";
+import { withRecent } from "./recent-folders";
 
 /** What `book.folder` holds while the manual is shown. */
 export const MANUAL_LABEL = "(取扱説明書)";
@@ -51,6 +52,11 @@ export interface BookFlows {
   reloadFolder(): Promise<void>;
   openManual(): Promise<void>;
   reopenFolder(folder: string): Promise<void>;
+  /**
+   * Shows `folder` as asked from outside the folder picker (a recent folder, the command line, a
+   * drop); a failure shows in the error banner. True when its book is shown.
+   */
+  openPath(folder: string): Promise<boolean>;
   printBook(): void;
 }
 
@@ -134,9 +140,15 @@ export function createBookFlows(deps: BookFlowDeps): BookFlows {
     return shown;
   };
 
-  const openFolder = (): Promise<void> => openChosen(() => deps.api().selectFolder());
-  const openFolderAt = (folder: string): Promise<void> =>
-    openChosen(() => deps.api().readFolder(folder));
+  const openFolder = (): Promise<void> =>
+    openChosen(() => {
+      // The picker opens where the reader is (home while the manual or nothing is shown).
+      const here = book.folder === MANUAL_LABEL ? "" : book.folder;
+      return deps.api().selectFolder(here);
+    });
+  const openFolderAt = async (folder: string): Promise<void> => {
+    await openPath(folder);
+  };
 
   function openChosen(read: () => Promise<ReadResult>): Promise<void> {
     return run(async (ticket) => {
@@ -145,13 +157,32 @@ export function createBookFlows(deps: BookFlowDeps): BookFlows {
       if (!result || ("canceled" in result && result.canceled)) return;
       if (!result.ok) return showError(ticket, failureText(result, LOAD_FAILED));
       if (!(await show(ticket, result))) return;
-      store.settings.lastFolder = typeof result.folder === "string" ? result.folder : "";
-      store.settings.hasOpenedFolder = true;
-      store.saveSettingsRemote().catch((failure: unknown) => {
-        console.warn("saving the settings failed", failure);
-      });
+      remember(typeof result.folder === "string" ? result.folder : "");
     });
   }
+
+  /** Keeps a folder just shown as the last one and at the head of the recent ones. */
+  function remember(folder: string): void {
+    store.settings.lastFolder = folder;
+    store.settings.hasOpenedFolder = true;
+    store.settings.recentFolders = withRecent(store.settings.recentFolders, folder);
+    store.saveSettingsRemote().catch((failure: unknown) => {
+      console.warn("saving the settings failed", failure);
+    });
+  }
+
+  const openPath = async (folder: string): Promise<boolean> => {
+    let shown = false;
+    await run(async (ticket, ready) => {
+      book.error = "";
+      await ready;
+      const result = await deps.api().readFolder(folder);
+      if (!result.ok) return showError(ticket, failureText(result, LOAD_FAILED));
+      shown = await show(ticket, result);
+      if (shown) remember(typeof result.folder === "string" ? result.folder : folder);
+    });
+    return shown;
+  };
 
   const openManual = (): Promise<void> =>
     run(async (ticket, ready) => {
@@ -197,6 +228,7 @@ export function createBookFlows(deps: BookFlowDeps): BookFlows {
     reloadFolder,
     openManual,
     reopenFolder,
+    openPath,
     printBook: () => deps.print(),
   };
 }

@@ -1,5 +1,6 @@
 // The page's start-up sequence, run once the application view has been mounted, and its
 // tear-down.
+import type { OpenRequest } from "../api/desktop";
 import type { MenuEventName, NativeApi } from "../api/types";
 import type { UiStore } from "../store";
 import type { BookFlows } from "./book-flows";
@@ -20,6 +21,14 @@ export interface StartupDeps {
   warmUp: () => void;
   /** Tells the reader something in a box of its own (and does not wait for it to close). */
   tell: (message: string) => void;
+  /** Runs as soon as the settings are in (the kept zoom is applied here). */
+  settingsLoaded?: () => void;
+  /** Further native events the page follows, each with what it does. */
+  events?: ReadonlyArray<readonly [string, () => void]>;
+  /** Takes the path the program was started with (or asked for since), if any. */
+  takeOpenRequest?: () => Promise<OpenRequest | null>;
+  /** Shows such a path; it takes the place of reopening the last folder. */
+  openRequest?: (request: OpenRequest) => Promise<void>;
 }
 
 /** What the reader is told when the settings file could not be read and was kept as `name`. */
@@ -59,10 +68,18 @@ export function startUp(deps: StartupDeps): Startup {
     deps.applyTheme();
     if (deps.store.keptSettingsFile !== null)
       deps.tell(keptSettingsMessage(deps.store.keptSettingsFile));
-    for (const [event, action] of menu) unsubscribes.push(deps.api().onMenu(event, action));
+    deps.settingsLoaded?.();
+    for (const [event, action] of [...menu, ...(deps.events ?? [])]) {
+      unsubscribes.push(deps.api().onMenu(event, action));
+    }
     deps.checkForUpdate(false);
+    // A path given on the command line wins over the last folder.
+    const request = (await deps.takeOpenRequest?.()) ?? null;
+    if (stopped) return;
     const { restoreLastFolder, hasOpenedFolder, lastFolder } = deps.store.settings;
-    if (restoreLastFolder && hasOpenedFolder && lastFolder !== "") {
+    if (request && deps.openRequest) {
+      await deps.openRequest(request);
+    } else if (restoreLastFolder && hasOpenedFolder && lastFolder !== "") {
       await deps.flows.reopenFolder(lastFolder);
     } else {
       // Each font at each size costs the engine tens of milliseconds the first time it is used;

@@ -2,7 +2,7 @@
 import type { NativeApi } from "../api/types";
 import type { UiStore } from "../store";
 
-export type SwitchKey = "darkMode" | "restoreLastFolder";
+export type SwitchKey = "darkMode" | "restoreLastFolder" | "followFiles";
 
 export const QUIT_QUESTION = "アプリを終了しますか？";
 

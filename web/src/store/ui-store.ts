@@ -3,6 +3,8 @@
 import { reactive, toRaw } from "vue";
 import type { NativeApi } from "../api/types";
 import type { RenderedFile } from "../render/types";
+import { storedRecent } from "../app/recent-folders";
+import { storedZoom } from "../app/zoom";
 import { storedPlace, type FolderPlace } from "../view/reading-place";
 import {
   clampNumber,
@@ -25,6 +27,12 @@ export interface Settings extends FontSettings {
   hasOpenedFolder: boolean;
   /** Where the reader was in the last folder's book, for the next start. */
   lastPlace: FolderPlace | null;
+  /** The folders opened last, newest first. */
+  recentFolders: string[];
+  /** The page's zoom, 1 being the actual size. */
+  zoom: number;
+  /** Whether edits to the shown folder's files show at once. */
+  followFiles: boolean;
 }
 
 /** The keys of every save, in the order they are sent. */
@@ -43,6 +51,9 @@ export const settingsKeys = [
   "codeFontSize",
   "tocScale",
   "lastPlace",
+  "recentFolders",
+  "zoom",
+  "followFiles",
 ] as const satisfies readonly (keyof Settings)[];
 
 export interface Book {
@@ -80,6 +91,9 @@ export function defaultSettings(): Settings {
     restoreLastFolder: true,
     hasOpenedFolder: false,
     lastPlace: null,
+    recentFolders: [],
+    zoom: 1,
+    followFiles: true,
     ...fontDefaults,
   };
 }
@@ -104,6 +118,7 @@ const booleanKeys = [
   "sidebarMinified",
   "restoreLastFolder",
   "hasOpenedFolder",
+  "followFiles",
 ] as const;
 const fontNameKeys = ["bodyFontFamily", "headingFontFamily", "codeFontFamily"] as const;
 const numericKeys = ["bodyFontSize", "headingFontScale", "codeFontSize", "tocScale"] as const;
@@ -159,6 +174,12 @@ export function createUiStore(
     }
     settings.lastPlace = storedPlace(stored.lastPlace);
     if (typeof stored.settingsKeptAs === "string") store.keptSettingsFile = stored.settingsKeptAs;
+    // A settings file from before the list existed starts it with the last folder.
+    settings.recentFolders =
+      stored.recentFolders === undefined && settings.hasOpenedFolder && settings.lastFolder
+        ? [settings.lastFolder]
+        : storedRecent(stored.recentFolders);
+    settings.zoom = storedZoom(stored.zoom);
     applyFontSettings();
   }
 

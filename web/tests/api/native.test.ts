@@ -26,7 +26,11 @@ describe("reading methods never reject", () => {
     expect(result).toEqual({ ok: true, ...folderResult });
     expect(Object.keys(result)).toEqual(["ok", "folder", "files", "warnings"]);
     expect(fake.calls).toEqual([
-      { kind: "service", name: "pick_folder", args: { title: "Markdown フォルダを選択" } },
+      {
+        kind: "service",
+        name: "pick_folder",
+        args: { title: "Markdown フォルダを選択", start: "" },
+      },
       { kind: "command", name: "md_read_folder", args: { folder: "/books/guide" } },
     ]);
   });

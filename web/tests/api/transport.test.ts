@@ -68,7 +68,7 @@ describe("WebKit transport", () => {
     expect(shell.print).toHaveBeenCalledTimes(1);
     expect(shell.posted).toEqual([
       { kind: "command", name: "md_read_folder", args: { folder: "/x" }, parts: true },
-      { kind: "service", name: "pick_folder", args: { title: "t" }, parts: true },
+      { kind: "service", name: "pick_folder", args: { title: "t", start: "" }, parts: true },
       {
         kind: "service",
         name: "ask_confirm",

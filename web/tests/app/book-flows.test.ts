@@ -95,7 +95,7 @@ describe("openFolder", () => {
     expect(store.settings).toMatchObject({ lastFolder: "/books/guide", hasOpenedFolder: true });
     const saves = shell.callsOf("db_save_settings");
     expect(saves).toHaveLength(1);
-    expect(Object.keys(saves[0]!.args.patch as object)).toHaveLength(14);
+    expect(Object.keys(saves[0]!.args.patch as object)).toHaveLength(17);
   });
 
   it("replaces the files once, after rendering, and counts the progress up to the total", async () => {
@@ -195,6 +195,51 @@ describe("openFolder", () => {
     await flows().openFolder();
     expect(shown()).toMatchObject({ names: [], error: "", loading: false });
     expect(shell.callsOf("db_save_settings")).toEqual([]);
+  });
+});
+
+describe("openPath", () => {
+  it("shows the folder, puts it first among the recent ones and saves once", async () => {
+    store.settings.recentFolders = ["/old", "/books/guide"];
+    shell.commands.md_read_folder = ({ folder: path }) => folder(String(path), ["a.md"]);
+    expect(await flows().openPath("/books/guide")).toBe(true);
+    expect(shown()).toMatchObject({ folder: "/books/guide", names: ["a.md"], error: "" });
+    expect(store.settings).toMatchObject({
+      lastFolder: "/books/guide",
+      hasOpenedFolder: true,
+      recentFolders: ["/books/guide", "/old"],
+    });
+    expect(shell.callsOf("db_save_settings")).toHaveLength(1);
+  });
+
+  it("shows a failure in the banner, keeps the shown book and remembers nothing", async () => {
+    shell.commands.md_read_folder = ({ folder: path }) => {
+      if (path === "/missing") throw "フォルダを読み込めません: No such file or directory";
+      return folder(String(path), ["a.md"]);
+    };
+    const run = flows();
+    await run.openPath("/books");
+    expect(await run.openPath("/missing")).toBe(false);
+    expect(shown()).toMatchObject({
+      folder: "/books",
+      error: "フォルダを読み込めません: No such file or directory",
+      loading: false,
+    });
+    expect(store.settings.recentFolders).toEqual(["/books"]);
+  });
+
+  it("opens the picker in the shown folder, and at home while the manual is shown", async () => {
+    shell.commands.md_read_folder = ({ folder: path }) => folder(String(path), ["a.md"]);
+    shell.commands.md_read_manual = () => folder("/opt/docs", ["01.md"]);
+    shell.services.pick_folder = () => null;
+    const run = flows();
+    await run.openPath("/books");
+    await run.openFolder();
+    await run.openManual();
+    await run.openFolder();
+    expect(
+      shell.calls.filter((call) => call.name === "pick_folder").map((call) => call.args.start),
+    ).toEqual(["/books", ""]);
   });
 });
 

@@ -2,6 +2,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { setTransport } from "../../src/api/bridge";
 import { FakeTransport } from "../../src/api/fake-transport";
 import { createApi } from "../../src/api/native";
+import type { OpenRequest } from "../../src/api/desktop";
 import { keptSettingsMessage, startUp, type StartupDeps } from "../../src/app/startup";
 import { createUiStore } from "../../src/store";
 
@@ -19,7 +20,7 @@ const menuEvents = [
 let shell: FakeTransport;
 let log: string[];
 
-function start(stored: unknown, failure?: string) {
+function start(stored: unknown, failure?: string, request: OpenRequest | null = null) {
   shell.commands.db_get_settings = () => {
     if (failure !== undefined) throw failure;
     return stored;
@@ -55,6 +56,13 @@ function start(stored: unknown, failure?: string) {
     openFind: () => log.push("openFind"),
     warmUp: () => log.push("warm up"),
     tell: (message) => log.push(`tell ${message}`),
+    settingsLoaded: () => log.push("settings loaded"),
+    events: [["app:open-request", () => log.push("open request event")]],
+    takeOpenRequest: () => Promise.resolve(request),
+    openRequest: (wanted) => {
+      log.push(`open ${wanted.folder} ${wanted.file}`);
+      return Promise.resolve();
+    },
   };
   return startUp(deps);
 }
@@ -71,7 +79,9 @@ describe("start-up", () => {
     await startup.done;
     expect(log).toEqual([
       "theme light",
+      "settings loaded",
       ...menuEvents.map((event) => `subscribe ${event}`),
+      "subscribe app:open-request",
       "update silent",
       "reopenFolder(/books)",
     ]);
@@ -131,6 +141,21 @@ describe("start-up", () => {
     log = [];
     for (const event of menuEvents) shell.emit(event);
     expect(log).toEqual([]);
+  });
+
+  it("opens a path asked for at start instead of the last folder, after the kept zoom", async () => {
+    const startup = start({ hasOpenedFolder: true, lastFolder: "/books" }, undefined, {
+      folder: "/elsewhere",
+      file: "b.md",
+    });
+    await startup.done;
+    expect(log).toContain("open /elsewhere b.md");
+    expect(log.indexOf("settings loaded")).toBe(1);
+    expect(log.filter((entry) => entry.startsWith("reopen"))).toEqual([]);
+    expect(log).toContain("subscribe app:open-request");
+    log = [];
+    shell.emit("app:open-request");
+    expect(log).toEqual(["open request event"]);
   });
 
   it("subscribes to nothing when stopped before the settings arrive", async () => {

@@ -1,8 +1,10 @@
-import { mount } from "@vue/test-utils";
+import { flushPromises, mount } from "@vue/test-utils";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import AppSettings from "../../src/components/AppSettings.vue";
 import { ICON_PATHS } from "../../src/components/icon-paths";
 import { settingsKeys, uiStore } from "../../src/store";
+import { setTransport } from "../../src/api/bridge";
+import { FakeTransport } from "../../src/api/fake-transport";
 import { installStubApi } from "./stub-api";
 
 let api: ReturnType<typeof installStubApi>;
@@ -69,6 +71,7 @@ describe("AppSettings", () => {
       [
         ["ダークモード", "moon", null, "15px"],
         ["起動時に前回のフォルダを開く", "folder-open", null, "15px"],
+        ["ファイルの変更を自動で反映", "refresh", null, "15px"],
         ["フォント設定…", "settings", null, "15px"],
       ],
       [
@@ -124,15 +127,49 @@ describe("AppSettings", () => {
     expect(menuOpen(w)).toBe(true);
   });
 
-  it("flips the start-up switch and saves", async () => {
+  it.each([
+    ["起動時に前回のフォルダを開く", "restoreLastFolder"],
+    ["ファイルの変更を自動で反映", "followFiles"],
+  ] as const)("flips the switch %s (on by default) and saves", async (label, key) => {
     const w = await openMenu();
-    const item = entry(w, "起動時に前回のフォルダを開く");
+    const item = entry(w, label);
     expect(item.classes()).toEqual(["qm-menu-item", "qm-menu-row"]);
     expect(item.find(".qm-switch").classes()).toContain("on");
     await item.trigger("click");
-    expect(uiStore.settings.restoreLastFolder).toBe(false);
+    expect(uiStore.settings[key]).toBe(false);
     expect(item.find(".qm-switch").classes()).not.toContain("on");
-    expect(api.saveSettings.mock.calls[0]![0].restoreLastFolder).toBe(false);
+    expect(api.saveSettings.mock.calls[0]![0][key]).toBe(false);
+  });
+
+  it("lists recent folders above opening one; a gone folder is greyed and forgotten when chosen", async () => {
+    const shell = new FakeTransport({}, { folders_exist: () => [true, false] });
+    setTransport(shell);
+    uiStore.settings.recentFolders = ["/books/guide", "/gone/notes"];
+    const w = await openMenu();
+    await flushPromises();
+    const sections = w.findAll(".qm-menu-section");
+    expect(sections[0]!.findAll(".qm-menu-item").map((item) => item.text())).toEqual([
+      "guide",
+      "notes",
+    ]);
+    expect(sections[1]!.text()).toContain("フォルダを開く…");
+    expect(shell.calls).toEqual([
+      {
+        kind: "service",
+        name: "folders_exist",
+        args: { folders: ["/books/guide", "/gone/notes"] },
+      },
+    ]);
+    const [guide, gone] = w.findAll(".qm-recent-item");
+    expect(guide!.classes()).not.toContain("qm-recent-missing");
+    expect(gone!.classes()).toContain("qm-recent-missing");
+
+    await guide!.trigger("click");
+    expect(w.emitted("open-recent")).toEqual([["/books/guide"]]);
+    await gone!.trigger("click");
+    expect(uiStore.settings.recentFolders).toEqual(["/books/guide"]);
+    expect(api.saveSettings.mock.calls[0]![0].recentFolders).toEqual(["/books/guide"]);
+    expect(w.emitted("open-recent")).toHaveLength(1);
   });
 
   it("keeps a switch press from going past its entry", async () => {

@@ -1,4 +1,4 @@
-import { mount } from "@vue/test-utils";
+import { enableAutoUnmount, mount } from "@vue/test-utils";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { nextTick } from "vue";
 import FontSettingsDialog from "../../src/components/FontSettingsDialog.vue";
@@ -7,6 +7,9 @@ import { fontDefaults, fontRanges, uiStore } from "../../src/store";
 import { installStubApi } from "./stub-api";
 
 let api: ReturnType<typeof installStubApi>;
+
+// A dialog left mounted would keep hearing the keys of the next test.
+enableAutoUnmount(afterEach);
 
 beforeEach(() => {
   api = installStubApi();
@@ -171,11 +174,29 @@ describe("FontSettingsDialog", () => {
     ["the close button", (w: Wrapper) => w.find(".qm-icon-btn").trigger("click")],
     ["閉じる", (w: Wrapper) => w.find(".qm-btn-primary").trigger("click")],
     ["a press on the backdrop", (w: Wrapper) => w.find(".qm-modal-backdrop").trigger("mousedown")],
+    [
+      "Escape in a field",
+      (w: Wrapper) => field(w, "bodyFontFamily").trigger("keydown", { key: "Escape" }),
+    ],
   ])("closes by %s with one save, also when nothing changed", async (_name, act) => {
     const w = mountDialog();
     await act(w);
     expect(api.saveSettings).toHaveBeenCalledTimes(1);
     expect(w.emitted("close")).toEqual([[]]);
+  });
+
+  it("takes Escape before the menu under it, and ignores it while a word is being composed", async () => {
+    const w = mountDialog();
+    const below = vi.fn();
+    document.addEventListener("keydown", below);
+    field(w, "bodyFontFamily").element.dispatchEvent(
+      new KeyboardEvent("keydown", { key: "Escape", isComposing: true, bubbles: true }),
+    );
+    expect(w.emitted("close")).toBeUndefined();
+    document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }));
+    expect(w.emitted("close")).toEqual([[]]);
+    expect(below).toHaveBeenCalledTimes(1);
+    document.removeEventListener("keydown", below);
   });
 
   it("stays open for presses in the box and for a drag that ends on the backdrop", async () => {

@@ -88,6 +88,9 @@ describe("loadSettings", () => {
       codeFontSize: "16",
       tocScale: 2,
       lastPlace: { folder: "/books", id: "a--b", offset: -12.4, extra: true },
+      recentFolders: ["/books", 3, "/books", "/old"],
+      zoom: 1.26,
+      followFiles: false,
       unknown: 1,
     });
     await store.loadSettings();
@@ -106,6 +109,9 @@ describe("loadSettings", () => {
       codeFontSize: 16,
       tocScale: 1.4,
       lastPlace: { folder: "/books", id: "a--b", offset: -12 },
+      recentFolders: ["/books", "/old"],
+      zoom: 1.3,
+      followFiles: false,
     });
     expect(property(root, "--qm-body-size")).toBe("28px");
   });
@@ -132,6 +138,16 @@ describe("loadSettings", () => {
       expect(property(root, "--qm-body-font")).toBe("var(--qm-font-sans)");
     },
   );
+
+  it.each([
+    ["a file from before the list starts it with the last folder", {}, ["/books"]],
+    ["a kept list stays as it is", { recentFolders: ["/a"] }, ["/a"]],
+    ["an emptied list stays empty", { recentFolders: [] }, []],
+  ])("%s", async (_name, stored, expected) => {
+    const { store } = storeWith({ lastFolder: "/books", hasOpenedFolder: true, ...stored });
+    await store.loadSettings();
+    expect(store.settings.recentFolders).toEqual(expected);
+  });
 
   it("passes a failure of getSettings to its caller", async () => {
     const { store } = storeWith(null);
@@ -199,7 +215,7 @@ describe("actions", () => {
     expect(saveSettings).not.toHaveBeenCalled();
   });
 
-  it("saveSettingsRemote sends all 14 keys in order with their current values", async () => {
+  it("saveSettingsRemote sends all 17 keys in order with their current values", async () => {
     const { store, saveSettings } = storeWith({});
     store.settings.lastFolder = "/books";
     store.settings.hasOpenedFolder = true;
@@ -223,6 +239,9 @@ describe("actions", () => {
       ["codeFontSize", 13],
       ["tocScale", 1],
       ["lastPlace", { folder: "/books", id: "a--b", offset: 4 }],
+      ["recentFolders", []],
+      ["zoom", 1],
+      ["followFiles", true],
     ]);
   });
 
@@ -243,7 +262,7 @@ describe("actions", () => {
     expect(property(root, "--qm-body-font")).toBe("var(--qm-font-sans)");
     expect(property(root, "--qm-toc-scale")).toBe("1");
     expect(saveSettings).toHaveBeenCalledTimes(1);
-    expect(Object.keys(saveSettings.mock.calls[0]?.[0] ?? {})).toHaveLength(14);
+    expect(Object.keys(saveSettings.mock.calls[0]?.[0] ?? {})).toHaveLength(17);
   });
 
   it("toggleSidebar flips the flag and saves; a failed save changes nothing", async () => {
