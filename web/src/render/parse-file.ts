@@ -58,7 +58,11 @@ export function parseFile(
   // line's Markdown. The file's content itself stays as read.
   const text = content.startsWith("\uFEFF") ? content.slice(1) : content;
   const front = splitFrontMatter(text);
-  const parted = parseMarkdownInParts(limitNesting(front ? front.body : text), renderer, MIN_PART_CHARS);
+  const parted = parseMarkdownInParts(
+    limitNesting(front ? front.body : text),
+    renderer,
+    MIN_PART_CHARS,
+  );
   const head = front ? front.html : "";
   const html = head + parted.html;
   const cuts = parted.cuts.map((cut) => cut + head.length);
