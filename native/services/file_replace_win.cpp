@@ -89,6 +89,8 @@ ReplaceOutcome replace_file(const std::filesystem::path& target, std::string_vie
     }
 
     const DWORD attributes = ::GetFileAttributesW(file.c_str());
+    // The new file keeps what the user set on the old one, as its permission bits on POSIX.
+    DWORD kept_attributes = FILE_ATTRIBUTE_NORMAL;
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             return ReplaceOutcome::Failed;
@@ -97,6 +99,11 @@ ReplaceOutcome replace_file(const std::filesystem::path& target, std::string_vie
         // the file as it is.
         if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
             return ReplaceOutcome::ReadOnly;
+        }
+        kept_attributes = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                        FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+        if (kept_attributes == 0) {
+            kept_attributes = FILE_ATTRIBUTE_NORMAL;
         }
     } else if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
         return ReplaceOutcome::Failed;  // among others, a missing folder
@@ -114,7 +121,7 @@ ReplaceOutcome replace_file(const std::filesystem::path& target, std::string_vie
     for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
         temp_path = folder / (prefix + std::to_wstring(attempt) + L".tmp");
         handle = ::CreateFileW(temp_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+                               kept_attributes, nullptr);
         if (handle == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) {
             return ReplaceOutcome::Failed;
         }

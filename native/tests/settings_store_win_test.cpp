@@ -41,6 +41,15 @@ TEST(FileReplaceWindows, WritesTheTextExactlyAndLeavesNoTemporaryFile) {
     EXPECT_EQ(names_in(dir.path()), Names{"settings.json"});
 }
 
+TEST(FileReplaceWindows, KeepsTheHiddenAttribute) {
+    TempFolder dir;
+    const fs::path file = dir.write("settings.json", "{}");
+    ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(replace_file(file, "{\n}"), ReplaceOutcome::Replaced);
+    EXPECT_EQ(read_file(file), "{\n}");
+    EXPECT_NE(::GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+}
+
 TEST(FileReplaceWindows, FailsWithoutChangesWhereItCannotWrite) {
     TempFolder dir;
     dir.mkdir("folder.json");

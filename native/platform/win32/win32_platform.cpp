@@ -114,10 +114,11 @@ int Win32Platform::run(PlatformClient& client) {
     return m_exit_code;
 }
 
-void Win32Platform::open_window(const WindowSpec& spec) {
+void Win32Platform::open_window(const WindowSpec& window_spec) {
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    m_icon = make_icon(spec.icon);
-    m_background = ::CreateSolidBrush(RGB(spec.background.r, spec.background.g, spec.background.b));
+    m_icon = make_icon(window_spec.icon);
+    m_background = ::CreateSolidBrush(
+        RGB(window_spec.background.r, window_spec.background.g, window_spec.background.b));
     WNDCLASSEXW window_class{};
     window_class.cbSize = sizeof window_class;
     window_class.lpfnWndProc = window_procedure;
@@ -132,13 +133,13 @@ void Win32Platform::open_window(const WindowSpec& spec) {
     // The sizes are of the inner area, as on the other systems; the frame and the menu bar come
     // on top.
     constexpr DWORD style = WS_OVERLAPPEDWINDOW;
-    RECT outer{0, 0, scaled(spec.width), scaled(spec.height)};
+    RECT outer{0, 0, scaled(window_spec.width), scaled(window_spec.height)};
     ::AdjustWindowRectEx(&outer, style, TRUE, 0);
-    RECT minimum{0, 0, scaled(spec.min_width), scaled(spec.min_height)};
+    RECT minimum{0, 0, scaled(window_spec.min_width), scaled(window_spec.min_height)};
     ::AdjustWindowRectEx(&minimum, style, TRUE, 0);
     m_min_size = {minimum.right - minimum.left, minimum.bottom - minimum.top};
 
-    m_window = ::CreateWindowExW(0, kWindowClass, wide_from_utf8(spec.title).c_str(), style,
+    m_window = ::CreateWindowExW(0, kWindowClass, wide_from_utf8(window_spec.title).c_str(), style,
                                  CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left,
                                  outer.bottom - outer.top, nullptr, nullptr, instance, this);
     if (m_window != nullptr) {
