@@ -53,8 +53,14 @@ const clipboard = () => {
     return ""; // nothing copied yet
   }
 };
-const settingsOf = (viewer) =>
-  JSON.parse(readFileSync(viewer.settingsFile, "utf8"));
+// The settings file as it stands; while the viewer is rewriting it, nothing yet.
+const settingsOf = (viewer) => {
+  try {
+    return JSON.parse(readFileSync(viewer.settingsFile, "utf8"));
+  } catch {
+    return {};
+  }
+};
 
 let viewer = null;
 let restarted = null;
@@ -250,7 +256,7 @@ async function main() {
   await viewer.click(".qm-recent-missing");
   await waitFor(
     "the gone folder to be forgotten",
-    () => !settingsOf(viewer).recentFolders.includes(gone),
+    () => !(settingsOf(viewer).recentFolders ?? [gone]).includes(gone),
   );
 
   // Escape closes the font dialog (saving), then the menu under it.
