@@ -149,6 +149,14 @@ async function main() {
     ),
   );
   assert.equal(await shownFolder(viewer), other);
+  // Without a path it only brings the one window to the front.
+  const bare = spawnSync(app, [], { env, encoding: "utf8", timeout: 20000 });
+  assert.equal(bare.status, 0, bare.stderr);
+  assert.equal(
+    xdotool("search", "--name", "^Quillmere — MD Viewer$").split("\n").length,
+    1,
+  );
+  assert.equal(await shownFolder(viewer), other);
   console.log(
     `a second start opened its folder in the running window; a missing path: "${banner}"`,
   );
