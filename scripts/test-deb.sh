@@ -42,35 +42,41 @@ if [[ ! -f $root_tar ]]; then
 fi
 
 root=$(mktemp -d)
-mounted=()
+proc_mounted=false
 clean_up() {
-    for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount "${mounted[i]}" || true; done
+    if $proc_mounted; then umount "$root/proc" || true; fi
     rm -rf "$root"
 }
 trap clean_up EXIT
-bind() {
-    mkdir -p "$2"
-    mount --bind "$1" "$2"
-    mounted+=("$2")
-}
 tar -C "$root" -xf "$root_tar"
-bind "$cache/archives" "$root/var/cache/apt/archives"
-bind "$cache/lists" "$root/var/lib/apt/lists"
-mount -t proc proc "$root/proc"
-mounted+=("$root/proc")
+# The caches are copied in and back (hard links where they share a file system), so the test
+# needs no mount rights; /proc is given when it can be, for the packages' scripts.
+copy_tree() {
+    rm -rf "$2"
+    cp -al "$1" "$2" 2>/dev/null || { rm -rf "$2" && cp -a "$1" "$2"; }
+}
+copy_tree "$cache/archives" "$root/var/cache/apt/archives"
+copy_tree "$cache/lists" "$root/var/lib/apt/lists"
+if mount -t proc proc "$root/proc" 2>/dev/null; then proc_mounted=true; fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 cp "$deb" "$root/tmp/quillmere.deb"
 
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
-# The cache folders belong to root; apt's download user could not write them.
+# apt's download user may not write into folders made by root here.
 echo 'APT::Sandbox::User "root";' >"$root/etc/apt/apt.conf.d/90quillmere-test"
 # The lists are refreshed only when a day old: a cached run needs no download at all.
-if [[ -z $(find "$cache/lists" -maxdepth 1 -name '*_Packages' -mtime -1 -print -quit) ]]; then
+updated=false
+if [[ -z $(find "$root/var/lib/apt/lists" -maxdepth 1 -name '*_Packages' -mtime -1 -print -quit) ]]; then
     in_root apt-get update -qq
+    updated=true
 fi
 in_root env DEBIAN_FRONTEND=noninteractive \
     apt-get install -y -qq --no-install-recommends /tmp/quillmere.deb >"$cache/install.log" 2>&1 ||
     { tail -30 "$cache/install.log"; exit 1; }
+if $updated; then
+    rm -rf "$cache/lists" && cp -a "$root/var/lib/apt/lists" "$cache/lists"
+fi
+cp -n "$root/var/cache/apt/archives/"*.deb "$cache/archives/" 2>/dev/null || true
 
 version=$(in_root quillmere --version)
 docs=$(in_root quillmere-invoke app_docs_dir)

@@ -53,8 +53,14 @@ const clipboard = () => {
     return ""; // nothing copied yet
   }
 };
-const settingsOf = (viewer) =>
-  JSON.parse(readFileSync(viewer.settingsFile, "utf8"));
+// The settings file as it stands; while the viewer is rewriting it, nothing yet.
+const settingsOf = (viewer) => {
+  try {
+    return JSON.parse(readFileSync(viewer.settingsFile, "utf8"));
+  } catch {
+    return {};
+  }
+};
 
 let viewer = null;
 let restarted = null;
@@ -141,6 +147,14 @@ async function main() {
     viewer.script(
       `return document.querySelector(".qm-banner-error")?.textContent.trim();`,
     ),
+  );
+  assert.equal(await shownFolder(viewer), other);
+  // Without a path it only brings the one window to the front.
+  const bare = spawnSync(app, [], { env, encoding: "utf8", timeout: 20000 });
+  assert.equal(bare.status, 0, bare.stderr);
+  assert.equal(
+    xdotool("search", "--name", "^Quillmere — MD Viewer$").split("\n").length,
+    1,
   );
   assert.equal(await shownFolder(viewer), other);
   console.log(
@@ -250,7 +264,7 @@ async function main() {
   await viewer.click(".qm-recent-missing");
   await waitFor(
     "the gone folder to be forgotten",
-    () => !settingsOf(viewer).recentFolders.includes(gone),
+    () => !(settingsOf(viewer).recentFolders ?? [gone]).includes(gone),
   );
 
   // Escape closes the font dialog (saving), then the menu under it.
