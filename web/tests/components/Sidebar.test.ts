@@ -141,6 +141,12 @@ describe("Sidebar", () => {
     expect(w.emitted("open-folder")).toHaveLength(1);
   });
 
+  it("says that a folder it shows holds no Markdown file", () => {
+    const w = mount(Sidebar, { props: { folderName: "project" } });
+    expect(w.find(".qm-empty p").text()).toBe("Markdown ファイルなし");
+    expect(w.find(".qm-empty button").text()).toBe("フォルダを開く");
+  });
+
   it("shows the folder name in its title", () => {
     const w = mount(Sidebar, { props: { folderName: "(取扱説明書)" } });
     expect(w.find(".qm-sidebar-title-text").text()).toBe("(取扱説明書)");
