@@ -286,6 +286,24 @@ TEST(FolderReader, AFolderRemovedWhileReadGivesErrorLinesNotACrash) {
     EXPECT_EQ(files[3].content, "# text");
 }
 
+TEST(FolderReader, AFolderRemovedWholeWhileReadGivesErrorLines) {
+    TempFolder dir;
+    const fs::path folder = dir.path() / "book";
+    fs::create_directory(folder);
+    for (int i = 1; i <= 3; ++i) {
+        std::ofstream(folder / numbered("f", i)) << "# text";
+    }
+    std::vector<MarkdownFile> files;
+    const Result<FolderResult> result = read_markdown_folder(folder, [&](MarkdownFile&& file) {
+        files.push_back(std::move(file));
+        fs::remove_all(folder);
+    });
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[0].content, "# text");
+    EXPECT_TRUE(files[2].content.starts_with("> ⚠ 読み込みエラー: ")) << files[2].content;
+}
+
 TEST(FolderReader, CountsAFileWithInvalidTextTowardTheTotal) {
     TempFolder dir;
     dir.write("0.md", std::string("\xFF\xFE\xFD\xFC\xFB\xFA\xF9\xF8\xF7\xF6", 10));
