@@ -180,7 +180,10 @@ async function main() {
   const progress = await driver.script("return window.__progress;");
   assert.ok(progress.length > 0, "a progress line was shown");
   for (const [text, noPrint] of progress) {
-    assert.match(text, new RegExp(`^印刷の準備中… \\d+ / ${FILES}$`));
+    assert.match(
+      text,
+      new RegExp(`^印刷の準備中… (\\d+ / ${FILES}|図 \\d+ / \\d+)$`),
+    );
     assert.ok(noPrint, "the progress line does not print itself");
   }
   assert.equal(

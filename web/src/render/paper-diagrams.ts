@@ -38,12 +38,12 @@ const sourceOf = (block: Element): string =>
 
 /**
  * Draws, in the light palette, every diagram of `container` that the screen shows otherwise (its
- * theme is dark: `isDark`) or not yet, for paper only. A diagram Mermaid cannot draw prints as
- * it is shown.
+ * theme is dark: `isDark`) or not yet, for paper only, telling `progress` how many of how many
+ * are done. A diagram Mermaid cannot draw prints as it is shown.
  */
 export function drawPaperDiagrams(
   container: Element | null | undefined,
-  options: { isDark: boolean },
+  options: { isDark: boolean; progress?: (done: number, total: number) => void },
 ): Promise<void> {
   if (!container) return Promise.resolve();
   return afterPasses(async () => {
@@ -54,7 +54,8 @@ export function drawPaperDiagrams(
     configureMermaid(mermaid, false);
     const drawn: [Element, HTMLElement][] = [];
     let since = performance.now();
-    for (const block of blocks) {
+    options.progress?.(0, blocks.length);
+    for (const [index, block] of blocks.entries()) {
       // Mermaid hands back each drawing without a task of its own between them: the window gets
       // a frame between drawings that together have taken long.
       if (performance.now() - since > FRAME_AFTER_MS) {
@@ -72,6 +73,7 @@ export function drawPaperDiagrams(
       } catch {
         // Mermaid's own error text is on screen where the reader can see it.
       }
+      options.progress?.(index + 1, blocks.length);
     }
     if (drawn.length === 0) return;
     // As with the screen's drawings: the restyle they cause waits for the window's next frame.

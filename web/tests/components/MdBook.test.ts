@@ -243,10 +243,17 @@ describe("MdBook", () => {
     const container = w.find(".qm-book").element as HTMLElement;
     await flushPromises();
     vi.mocked(renderMermaidBlocks).mockClear();
-    const printed = await w.vm.prepareForPrint();
+    const told: string[] = [];
+    const printed = await w.vm.prepareForPrint((done, total, stage = "files") =>
+      told.push(`${stage} ${done}/${total}`),
+    );
     expect(container.querySelectorAll("[data-qm-paper] pre.mermaid")).toHaveLength(2);
     expect(vi.mocked(renderMermaidBlocks)).not.toHaveBeenCalled();
-    expect(vi.mocked(drawPaperDiagrams).mock.calls).toEqual([[container, { isDark: true }]]);
+    const calls = vi.mocked(drawPaperDiagrams).mock.calls;
+    expect(calls).toEqual([[container, { isDark: true, progress: expect.any(Function) }]]);
+    // The diagrams' progress reaches the line as such.
+    calls[0]![1].progress!(1, 2);
+    expect(told.at(-1)).toBe("diagrams 1/2");
     printed();
   });
 

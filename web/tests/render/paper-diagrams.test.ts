@@ -86,8 +86,15 @@ describe("drawPaperDiagrams", () => {
   ])("%s; one Mermaid cannot draw prints as shown", async (_case, isDark, expected) => {
     const { paper } = await modules();
     const container = book(html);
-    await paper.drawPaperDiagrams(container, { isDark });
+    const told: string[] = [];
+    await paper.drawPaperDiagrams(container, {
+      isDark,
+      progress: (done, total) => told.push(`${done}/${total}`),
+    });
     expect(blocks(container)).toEqual([...expected, "qm-mermaid-error", "mermaid qm-mermaid"]);
+    // The failing diagram counts as done too: the line reaches its end.
+    const total = isDark ? 3 : 2;
+    expect(told).toEqual(Array.from({ length: total + 1 }, (_t, k) => `${k}/${total}`));
     // Drawn again, nothing more is added.
     await paper.drawPaperDiagrams(container, { isDark });
     expect(blocks(container)).toEqual([...expected, "qm-mermaid-error", "mermaid qm-mermaid"]);
