@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "file_links.h"
 #include "folder_reader.h"
 #include "natural_order.h"
 #include "path_text.h"
@@ -19,7 +20,7 @@ bool holds_markdown(const fs::path& folder) {
     fs::directory_iterator it(folder, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         std::error_code type_ec;
-        if (it->is_symlink(type_ec) || !it->is_regular_file(type_ec)) {
+        if (is_link_entry(*it) || !it->is_regular_file(type_ec)) {
             continue;
         }
         if (has_markdown_extension(path_to_text(it->path().filename()))) {
@@ -41,7 +42,7 @@ std::vector<std::string> markdown_subfolders(const fs::path& folder, std::size_t
     fs::directory_iterator it(folder, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         std::error_code type_ec;
-        if (it->is_symlink(type_ec) || !it->is_directory(type_ec)) {
+        if (is_link_entry(*it) || !it->is_directory(type_ec)) {
             continue;
         }
         entries.push_back({path_to_text(it->path().filename()), it->path()});

@@ -18,6 +18,9 @@ TEST(ParseAccelerator, ReadsTheMenuModelsKeys) {
         {"CmdOrCtrl+Shift+1", Accelerator{FVIRTKEY | FCONTROL | FSHIFT, '1', L"Ctrl+Shift+1"}},
         {"Alt+F4", Accelerator{FVIRTKEY | FALT, VK_F4, L"Alt+F4"}},
         {"F11", Accelerator{FVIRTKEY, VK_F11, L"F11"}},
+        {"CmdOrCtrl+Plus", Accelerator{FVIRTKEY | FCONTROL, VK_OEM_PLUS, L"Ctrl++"}},
+        {"CmdOrCtrl+-", Accelerator{FVIRTKEY | FCONTROL, VK_OEM_MINUS, L"Ctrl+-"}},
+        {"CmdOrCtrl+0", Accelerator{FVIRTKEY | FCONTROL, '0', L"Ctrl+0"}},
         // A plain letter would fire while typing; unknown names and keys are refused.
         {"O", std::nullopt},
         {"Shift+O", std::nullopt},

@@ -187,7 +187,9 @@ TEST_F(CommandTableTest, AnEmptyBookNamesTheSubfoldersThatHoldMarkdown) {
     m_dir.write("top/deep/inner/g.md", "# x");  // Markdown only two levels down
     m_dir.mkdir("top/folder.md");               // a folder with a Markdown name
     m_dir.write("top/a0/folder.md/h.md", "# x");
-    fs::create_symlink(top / "s1", top / "a-link");
+    // A link to a folder is no folder of its own (where links can be made at all).
+    std::error_code no_links;
+    fs::create_directory_symlink(top / "s1", top / "a-link", no_links);
     const Json result = value_of(run("md_read_folder", args_with_folder(top)));
     EXPECT_EQ(result["files"], Json::array());
     EXPECT_EQ(result["subfolders"], Json({"s1", "s2", "s3", "s4", "s5"}));

@@ -25,9 +25,13 @@ std::optional<Accelerator> parse_accelerator(std::string_view accelerator) {
         }
         rest.remove_prefix(plus + 1);
     }
-    if (rest.size() == 1 &&
-        ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z') ||
-         (rest[0] >= '0' && rest[0] <= '9'))) {
+    if (rest == "Plus" || rest == "-") {
+        // The keys beside "0" on most layouts: "+" (usually with Shift, as on "=") and "-".
+        parsed.key = rest == "Plus" ? VK_OEM_PLUS : VK_OEM_MINUS;
+        parsed.text += rest == "Plus" ? L"+" : L"-";
+    } else if (rest.size() == 1 &&
+               ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z') ||
+                (rest[0] >= '0' && rest[0] <= '9'))) {
         const char key =
             rest[0] >= 'a' && rest[0] <= 'z' ? static_cast<char>(rest[0] - 'a' + 'A') : rest[0];
         parsed.key = static_cast<WORD>(key);
