@@ -1,5 +1,9 @@
 #include "link_address.h"
 
+#include <optional>
+
+#include "local_image.h"
+
 namespace qm {
 
 std::string address_for_copy(std::string_view uri, std::string_view origin) {
@@ -10,6 +14,11 @@ std::string address_for_copy(std::string_view uri, std::string_view origin) {
     // "quillmere://localhost.evil" is not our page.
     if (!rest.empty() && rest.front() != '/' && rest.front() != '#' && rest.front() != '?') {
         return std::string(uri);
+    }
+    // An image beside the book is served under a path of the page's own: it is copied as the
+    // book wrote it.
+    if (const std::optional<std::string> image = local_image_request(rest)) {
+        return *image;
     }
     if (rest.starts_with('/')) {
         rest.remove_prefix(1);

@@ -151,6 +151,7 @@ TEST(LinkAddress, OwnPageAddressesAreCopiedAsTheBookWroteThem) {
         {"quillmere://localhost/#intro", "#intro"},
         {"quillmere://localhost/guide.md#setup", "guide.md#setup"},
         {"quillmere://localhost/index.html.md", "index.html.md"},
+        {"quillmere://localhost/_local/3/..%2Fassets%2Fa%20b.png", "../assets/a b.png"},
         {"quillmere://localhost.example/x", "quillmere://localhost.example/x"},
         {"https://example.com/a?b=1#c", "https://example.com/a?b=1#c"},
         {"mailto:someone@example.com", "mailto:someone@example.com"},
