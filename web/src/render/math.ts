@@ -1,7 +1,12 @@
 // Typesets the formulas that parsing marked (see markdown-math.ts) with KaTeX, loaded with its
 // stylesheet and fonts (from the page's own files) when the first formula shows. A formula KaTeX
 // cannot read shows its source in the error colour; nothing is thrown.
+import { afterNextFrame } from "./next-frame";
+
 type Katex = typeof import("katex").default;
+
+/** Typesetting goes on for this long, in milliseconds, before the window gets a frame. */
+const FRAME_AFTER_MS = 50;
 
 let loading: Promise<Katex> | null = null;
 
@@ -19,7 +24,13 @@ const PENDING = "[data-qm-math]:not([data-qm-math-done])";
 export async function typesetMath(root: ParentNode | null | undefined): Promise<void> {
   if (!root?.querySelector(PENDING)) return;
   const katex = await loadKatex();
+  let since = performance.now();
   for (const element of root.querySelectorAll<HTMLElement>(PENDING)) {
+    // A whole book's formulas (as printing typesets them) would hold the window in one task.
+    if (performance.now() - since > FRAME_AFTER_MS) {
+      await afterNextFrame();
+      since = performance.now();
+    }
     const tex = element.textContent ?? "";
     const displayMode = element.dataset.qmMath === "display";
     // Find and copy read a formula as its source, as the file's HTML has it.

@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { nodeText } from "../../src/find/dom-text";
 import { typesetMath } from "../../src/render/math";
 import { mathHtml } from "../../src/render/markdown-math";
@@ -22,6 +22,22 @@ describe("typesetMath", () => {
     const typeset = root.innerHTML;
     await typesetMath(root);
     expect(root.innerHTML).toBe(typeset);
+  });
+
+  it("lets the window draw a frame between formulas that together take long", async () => {
+    const root = document.createElement("div");
+    root.innerHTML = ["a", "b", "c"].map((x) => mathHtml(x, false, true)).join("");
+    let clock = 0;
+    const now = vi.spyOn(performance, "now").mockImplementation(() => (clock += 40));
+    const frames = vi.spyOn(window, "requestAnimationFrame");
+    try {
+      await typesetMath(root);
+    } finally {
+      now.mockRestore();
+    }
+    expect(frames).toHaveBeenCalled();
+    frames.mockRestore();
+    expect(root.querySelectorAll("[data-qm-math-done]")).toHaveLength(3);
   });
 
   it("loads nothing where there is no formula", async () => {
