@@ -374,8 +374,15 @@ const PRINT = `
     seen.disconnect();
     window.print = print;
     const elements = book.querySelectorAll("*").length;
+    // Where the time went: the page's own stage measures made while preparing.
+    const stages = {};
+    for (const entry of performance.getEntriesByType("measure")) {
+      if (entry.startTime < started || !entry.name.startsWith("qm-")) continue;
+      const stage = entry.name.slice(3);
+      stages[stage] = Math.round((stages[stage] ?? 0) + entry.duration);
+    }
     print();
-    done({ toPrint: called - started, stall, progress, elements });
+    done({ toPrint: called - started, stall, progress, elements, stages });
   };
   window.__qmDispatch("menu:print", "null");`;
 
@@ -529,19 +536,26 @@ async function main() {
       result.pssMiB = pssMiB(web);
       result.peakRssMiB = peakRssMiB(web);
       if (kind === "reload") {
-        result.scroll = await driver.asyncScript(READ);
-        result.find = await findTiming(driver, clicker.id);
+        // PRINT_SOON=1 prints as soon as the book is shown, without reading, finding or resting:
+        // the reader who opens a folder only to print it.
+        const soon = process.env.PRINT_SOON === "1";
+        if (!soon) {
+          result.scroll = await driver.asyncScript(READ);
+          result.find = await findTiming(driver, clicker.id);
+        }
         // The reader rests until the page has sanitised the book ahead (at most a minute), as
         // before printing a book one has been reading.
         const resting = Date.now();
-        await waitFor(
-          "the book to be sanitised ahead",
-          () =>
-            driver.script(
-              `return performance.getEntriesByName("qm-sanitised").length > 0;`,
-            ),
-          60000,
-        ).catch(() => {});
+        if (!soon) {
+          await waitFor(
+            "the book to be sanitised ahead",
+            () =>
+              driver.script(
+                `return performance.getEntriesByName("qm-sanitised").length > 0;`,
+              ),
+            60000,
+          ).catch(() => {});
+        }
         const rested = Date.now() - resting;
         result.print = await driver.asyncScript(PRINT);
         result.print.rested = rested;

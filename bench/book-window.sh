@@ -18,6 +18,9 @@
 #
 #   bench/book-window.sh [build dir | quillmere executable] [rounds]     (defaults: build, 3)
 #
+# With PRINT_SOON=1 the reloaded book is printed as soon as it is shown, without reading, finding
+# or resting first: the reader who opens a folder only to print it.
+#
 # Without a display it runs itself under xvfb-run and dbus-run-session.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -99,11 +102,12 @@ if (rounds > 1) {
   console.log("");
 }
 for (const row of rows.filter((r) => r.print)) {
-  const { toPrint, stall, progress, written, pages, elements, rested } = row.print;
+  const { toPrint, stall, progress, written, pages, elements, rested, stages = {} } = row.print;
+  const spent = Object.entries(stages).map(([stage, total]) => `${stage} ${ms(total)}`).join(", ");
   console.log(
     `${row.label}, round ${row.round}: after resting ${ms(rested)} ms until the book was sanitised ahead, ` +
       `print event to the print call ${ms(toPrint)} ms, longest stall meanwhile ${ms(stall)} ms ` +
-      `(${progress.length} progress steps shown); the window then wrote ${pages ?? "-"} pages as a PDF in ${ms(written)} ms ` +
+      `(${progress.length} progress steps shown; of it in the page's stages: ${spent || "-"} ms); the window then wrote ${pages ?? "-"} pages as a PDF in ${ms(written)} ms ` +
       `(${elements} elements in the book)`,
   );
 }
