@@ -14,23 +14,25 @@ function(qm_wine_tests target)
 endfunction()
 
 add_executable(services_tests
-    command_table_test.cpp
-    executable_path_test.cpp
-    json_steps_test.cpp
-    json_text_test.cpp
-    manual_locator_test.cpp
-    path_text_test.cpp
-    folder_reader_win_test.cpp
-    json_string_test.cpp
-    natural_order_test.cpp
-    settings_store_win_test.cpp
-    utf8_valid_test.cpp
-    wide_text_test.cpp
+    services/command_table_test.cpp
+    services/executable_path_test.cpp
+    services/json_steps_test.cpp
+    services/json_text_test.cpp
+    services/manual_locator_test.cpp
+    services/path_text_test.cpp
+    services/folder_reader_win_test.cpp
+    services/json_string_test.cpp
+    services/natural_order_test.cpp
+    services/settings_store_win_test.cpp
+    services/utf8_valid_test.cpp
+    services/wide_text_test.cpp
 )
+target_include_directories(services_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(services_tests PRIVATE qm_services advapi32 GTest::gtest_main)
 qm_wine_tests(services_tests)
 
-add_executable(invoke_tests quillmere_invoke_win_test.cpp)
+add_executable(invoke_tests tools/quillmere_invoke_win_test.cpp)
+target_include_directories(invoke_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(invoke_tests PRIVATE qm_services GTest::gtest_main)
 target_compile_definitions(invoke_tests PRIVATE QM_INVOKE_PATH=L"Z:$<TARGET_FILE:quillmere-invoke>")
 add_dependencies(invoke_tests quillmere-invoke)
@@ -48,9 +50,9 @@ add_custom_command(
 qm_wine_path(fixture_dir ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/page_files)
 qm_wine_path(dist_dir ${PROJECT_SOURCE_DIR}/dist)
 add_executable(shell_tests
-    page_files_test.cpp
-    pack_page_files_test.cpp
-    window_icon_test.cpp
+    shell/page_files_test.cpp
+    tools/pack_page_files_test.cpp
+    shell/window_icon_test.cpp
     ${sample_page_table_cpp}
 )
 target_compile_definitions(shell_tests PRIVATE
@@ -60,9 +62,9 @@ target_link_libraries(shell_tests PRIVATE qm_page_files qm_window_icon GTest::gt
 qm_wine_tests(shell_tests)
 
 add_executable(shell_rules_tests
-    app_menu_test.cpp
-    page_bridge_test.cpp
-    page_policy_test.cpp
+    shell/app_menu_test.cpp
+    shell/page_bridge_test.cpp
+    shell/page_policy_test.cpp
 )
 target_link_libraries(shell_rules_tests PRIVATE qm_shell GTest::gtest_main)
 qm_wine_tests(shell_rules_tests)
@@ -82,8 +84,8 @@ set_tests_properties(japanese_locale_error_texts japanese_locale_invoke PROPERTI
 # The window without its web view, with real keys; needs a display, which scripts/test-windows.sh
 # gives the whole run (Wine's server keeps the display of the program that started it).
 add_executable(win32_window_tests
-    accelerator_test.cpp
-    win32_window_test.cpp
+    platform/win32/accelerator_test.cpp
+    platform/win32/win32_window_test.cpp
     ${PROJECT_SOURCE_DIR}/native/shell/application.cpp
 )
 target_link_libraries(win32_window_tests PRIVATE qm_platform_win32 qm_page_files GTest::gtest_main)
