@@ -1,7 +1,5 @@
 # Tests of the Windows cross build, run through Wine (the cross toolchain's emulator): every test
 # that holds on any system, and the Windows cases. Paths handed to them are the Wine drive's.
-find_package(GTest REQUIRED)
-include(GoogleTest)
 
 # Wine sees the build machine's root as drive Z:.
 function(qm_wine_path out path)
@@ -14,17 +12,9 @@ function(qm_wine_tests target)
 endfunction()
 
 add_executable(services_tests
-    services/command_table_test.cpp
-    services/executable_path_test.cpp
-    services/json_steps_test.cpp
-    services/json_text_test.cpp
-    services/manual_locator_test.cpp
-    services/path_text_test.cpp
+    ${qm_services_test_sources}
     services/folder_reader_win_test.cpp
-    services/json_string_test.cpp
-    services/natural_order_test.cpp
     services/settings_store_win_test.cpp
-    services/utf8_valid_test.cpp
     services/wide_text_test.cpp
 )
 target_include_directories(services_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
@@ -38,34 +28,16 @@ target_compile_definitions(invoke_tests PRIVATE QM_INVOKE_PATH=L"Z:$<TARGET_FILE
 add_dependencies(invoke_tests quillmere-invoke)
 qm_wine_tests(invoke_tests)
 
-set(sample_page_table_cpp ${CMAKE_CURRENT_BINARY_DIR}/sample_page_table.cpp)
-add_custom_command(
-    OUTPUT ${sample_page_table_cpp}
-    COMMAND pack_page_files ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/page_files ${sample_page_table_cpp}
-            --function qm::testing::sample_page_table --depfile ${sample_page_table_cpp}.d
-    DEPENDS pack_page_files
-    DEPFILE ${sample_page_table_cpp}.d
-    COMMENT "Packing the page-file fixture"
-    VERBATIM)
 qm_wine_path(fixture_dir ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/page_files)
 qm_wine_path(dist_dir ${PROJECT_SOURCE_DIR}/dist)
-add_executable(shell_tests
-    shell/page_files_test.cpp
-    tools/pack_page_files_test.cpp
-    shell/window_icon_test.cpp
-    ${sample_page_table_cpp}
-)
+add_executable(shell_tests ${qm_shell_test_sources} ${sample_page_table_cpp})
 target_compile_definitions(shell_tests PRIVATE
     QM_PAGE_FIXTURE_DIR="${fixture_dir}" QM_PAGE_DIST_DIR="${dist_dir}")
 target_include_directories(shell_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(shell_tests PRIVATE qm_page_files qm_window_icon GTest::gtest_main)
 qm_wine_tests(shell_tests)
 
-add_executable(shell_rules_tests
-    shell/app_menu_test.cpp
-    shell/page_bridge_test.cpp
-    shell/page_policy_test.cpp
-)
+add_executable(shell_rules_tests ${qm_shell_rules_test_sources})
 target_link_libraries(shell_rules_tests PRIVATE qm_shell GTest::gtest_main)
 qm_wine_tests(shell_rules_tests)
 
