@@ -10,7 +10,8 @@
 namespace qm {
 
 inline constexpr std::string_view PRODUCT_NAME = "Quillmere";
-inline constexpr std::string_view APP_VERSION = "1.0.0";
+// The project's version, handed down by the build from its one statement in CMake.
+inline constexpr std::string_view APP_VERSION = QM_APP_VERSION;
 inline constexpr std::string_view APP_IDENTIFIER = "com.bramblecote.quillmere";
 
 // Package data; shown by nothing in the user interface.
