@@ -6,13 +6,15 @@
 #include <string_view>
 
 #include "platform.h"
+#include "settings_store.h"
 
 namespace qm {
 
 inline constexpr std::string_view PRODUCT_NAME = "Quillmere";
 // The project's version, handed down by the build from its one statement in CMake.
 inline constexpr std::string_view APP_VERSION = QM_APP_VERSION;
-inline constexpr std::string_view APP_IDENTIFIER = "com.bramblecote.quillmere";
+// The settings folder's name doubles as the identifier the desktop knows the program by.
+inline constexpr std::string_view APP_IDENTIFIER = kAppIdentifier;
 
 // Package data; shown by nothing in the user interface.
 inline constexpr std::string_view PACKAGE_NAME = "quillmere";
