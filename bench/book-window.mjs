@@ -109,9 +109,8 @@ const pssMiB = (pids) => procMiB(pids, "smaps_rollup", /^Pss:\s+(\d+)/m);
 
 // The web processes' peak resident memory so far (the kernel's high-water mark, which counts
 // shared pages whole, so it is at least the peak PSS). Read from /proc/<pid>/status, which costs
-// nothing: summing PSS walks every page of the process and holds its memory map meanwhile, and
-// done every 100 ms while a book loads it slowed the load it was measuring (the folder's reply
-// came some 70 ms later).
+// nothing: summing PSS walks every page of the process and holds its memory map meanwhile, so
+// done often while a book loads it would slow the very load it measures.
 const peakRssMiB = (pids) => procMiB(pids, "status", /^VmHWM:\s+(\d+)/m);
 
 // Installed once in the page: times the flow from its start (the reload event) and its
@@ -394,8 +393,8 @@ const median = (list) => [...list].sort((a, b) => a - b)[list.length >> 1];
 // points so that none counts as a double click. Faster clicking measures the window's input queue
 // instead: it hands the page one mouse event at a time, each once the page has taken the last.
 // An event's time stamp comes from the display server's clock, which the page sees off by a fixed
-// amount (some 15-40 ms here); clicks on the idle page measure that amount, and the figures are
-// corrected by it. The clicks that count are those made while the book loads, wherever they
+// amount that differs between machines; clicks on the idle page measure that amount, and the
+// figures are corrected by it. The clicks that count are those made while the book loads, wherever they
 // reached the page: held up, some arrive after it is shown.
 class Clicker {
   static async start(driver) {

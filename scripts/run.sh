@@ -6,7 +6,4 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja
 cmake --build build
-if [[ -x build/native/shell/quillmere ]]; then
-    exec build/native/shell/quillmere
-fi
-echo "Built the services and quillmere-invoke; the viewer window is not part of this build yet."
+exec build/native/shell/quillmere

@@ -81,7 +81,7 @@ cp -n "$root/var/cache/apt/archives/"*.deb "$cache/archives/" 2>/dev/null || tru
 version=$(in_root quillmere --version)
 docs=$(in_root quillmere-invoke app_docs_dir)
 echo "in the clean root: quillmere --version -> $version; quillmere-invoke app_docs_dir -> $docs"
-[[ $version == "Quillmere 1.0.0" ]] || { echo "unexpected version: $version"; exit 1; }
+[[ $version == "Quillmere $(dpkg-deb -f "$deb" Version)" ]] || { echo "unexpected version: $version"; exit 1; }
 [[ $docs == '"/usr/share/quillmere/docs"' ]] || { echo "manual not found: $docs"; exit 1; }
 in_root test -f /usr/share/applications/com.bramblecote.quillmere.desktop
 in_root test -f /usr/share/icons/hicolor/256x256/apps/com.bramblecote.quillmere.png

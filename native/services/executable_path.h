@@ -1,5 +1,7 @@
 #pragma once
 
+// Where the running program lies, and the application folder that follows from it.
+
 #include <filesystem>
 
 #include "result.h"

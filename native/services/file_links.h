@@ -1,5 +1,7 @@
 #pragma once
 
+// Telling links (and, on Windows, junctions) from the files and folders they lead to.
+
 #include <filesystem>
 
 namespace qm {

@@ -1,5 +1,7 @@
 #pragma once
 
+// Replacing a file's content in one step, so that no reader ever sees it half written.
+
 #include <filesystem>
 #include <string_view>
 

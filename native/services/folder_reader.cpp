@@ -22,6 +22,9 @@
 #include "natural_order.h"
 #include "path_text.h"
 #include "utf8_valid.h"
+#ifdef _WIN32
+#include "wide_text.h"
+#endif
 
 namespace qm {
 
@@ -43,16 +46,8 @@ struct Candidate {
 // The UTF-8 text of a file name, or nothing when the name is not valid Unicode.
 std::optional<std::string> name_text(const fs::path& file_name) {
 #ifdef _WIN32
-    const std::wstring& wide = file_name.native();
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-        const auto unit = static_cast<char16_t>(wide[i]);
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < wide.size() &&
-            static_cast<char16_t>(wide[i + 1]) >= 0xDC00 &&
-            static_cast<char16_t>(wide[i + 1]) <= 0xDFFF) {
-            ++i;
-        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            return std::nullopt;
-        }
+    if (!is_valid_utf16(file_name.native())) {
+        return std::nullopt;
     }
     return path_to_text(file_name);
 #else

@@ -1,5 +1,8 @@
 #pragma once
 
+// The Markdown folder reader: which files of a folder make the book, read within fixed limits,
+// and the folder reply written as JSON for the page.
+
 #include <cstddef>
 #include <filesystem>
 #include <functional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Writing text as a JSON string literal.
+
 #include <string>
 #include <string_view>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The services' JSON value, and reading and writing it as text with the checks the page's
+// input needs.
+
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Finding the manual folder that ships beside the program.
+
 #include <filesystem>
 #include <optional>
 #include <vector>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The order in which a folder's files appear in the book.
+
 #include <string_view>
 
 namespace qm {

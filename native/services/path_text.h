@@ -1,5 +1,7 @@
 #pragma once
 
+// Paths as the text the page shows and sends back, and lossy UTF-8 decoding.
+
 #include <filesystem>
 #include <string>
 #include <string_view>

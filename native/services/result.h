@@ -1,5 +1,7 @@
 #pragma once
 
+// Values that may instead hold an expected failure's text.
+
 #include <string>
 #include <utility>
 #include <variant>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The user's settings: the record in memory, its file, and the per-user folder that holds it.
+
 #include <filesystem>
 #include <memory>
 #include <mutex>

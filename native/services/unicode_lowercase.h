@@ -1,5 +1,7 @@
 #pragma once
 
+// Unicode lower-case forms, for comparing names without regard to case.
+
 #include <cstddef>
 
 namespace qm {

@@ -1,5 +1,7 @@
 #pragma once
 
+// Checking that bytes are well-formed UTF-8.
+
 #include <cstddef>
 #include <string_view>
 

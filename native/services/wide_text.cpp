@@ -34,6 +34,17 @@ bool is_low_surrogate(char32_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
+// The length of the code point starting at `wide[i]`: 2 for a surrogate pair, 1 for any other
+// unit, 0 for an unpaired surrogate.
+std::size_t code_point_units(std::wstring_view wide, std::size_t i) {
+    const char32_t unit = static_cast<char16_t>(wide[i]);
+    if (is_high_surrogate(unit) && i + 1 < wide.size() &&
+        is_low_surrogate(static_cast<char16_t>(wide[i + 1]))) {
+        return 2;
+    }
+    return is_high_surrogate(unit) || is_low_surrogate(unit) ? 0 : 1;
+}
+
 }  // namespace
 
 std::wstring wide_from_utf8(std::string_view text) {
@@ -68,18 +79,32 @@ std::string utf8_from_wide(std::wstring_view wide) {
     out.reserve(wide.size());
     for (std::size_t i = 0; i < wide.size(); ++i) {
         const char32_t unit = static_cast<char16_t>(wide[i]);
-        if (is_high_surrogate(unit) && i + 1 < wide.size() &&
-            is_low_surrogate(static_cast<char16_t>(wide[i + 1]))) {
-            const char32_t low = static_cast<char16_t>(wide[i + 1]);
-            append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-            ++i;
-        } else if (is_high_surrogate(unit) || is_low_surrogate(unit)) {
-            append_utf8(out, 0xFFFD);
-        } else {
-            append_utf8(out, unit);
+        switch (code_point_units(wide, i)) {
+            case 2: {
+                const char32_t low = static_cast<char16_t>(wide[i + 1]);
+                append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                ++i;
+                break;
+            }
+            case 1:
+                append_utf8(out, unit);
+                break;
+            default:
+                append_utf8(out, 0xFFFD);
         }
     }
     return out;
+}
+
+bool is_valid_utf16(std::wstring_view wide) {
+    for (std::size_t i = 0; i < wide.size();) {
+        const std::size_t units = code_point_units(wide, i);
+        if (units == 0) {
+            return false;
+        }
+        i += units;
+    }
+    return true;
 }
 
 }  // namespace qm

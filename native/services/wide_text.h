@@ -13,4 +13,7 @@ std::wstring wide_from_utf8(std::string_view text);
 // UTF-8 of `wide`; each unpaired surrogate becomes U+FFFD.
 std::string utf8_from_wide(std::wstring_view wide);
 
+// True when every surrogate in `wide` belongs to a pair, so that it converts without loss.
+bool is_valid_utf16(std::wstring_view wide);
+
 }  // namespace qm

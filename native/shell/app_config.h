@@ -6,12 +6,15 @@
 #include <string_view>
 
 #include "platform.h"
+#include "settings_store.h"
 
 namespace qm {
 
 inline constexpr std::string_view PRODUCT_NAME = "Quillmere";
-inline constexpr std::string_view APP_VERSION = "1.0.0";
-inline constexpr std::string_view APP_IDENTIFIER = "com.bramblecote.quillmere";
+// The project's version, handed down by the build from its one statement in CMake.
+inline constexpr std::string_view APP_VERSION = QM_APP_VERSION;
+// The settings folder's name doubles as the identifier the desktop knows the program by.
+inline constexpr std::string_view APP_IDENTIFIER = kAppIdentifier;
 
 // Package data; shown by nothing in the user interface.
 inline constexpr std::string_view PACKAGE_NAME = "quillmere";

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #endif
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,11 +16,17 @@
 
 namespace qm::test {
 
+// Who may enter a TempFolder besides its owner. Tests that drop root rights to see a user's file
+// errors need their folder open to others.
+enum class FolderAccess { OwnerOnly, OthersMayEnter };
+
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempFolder {
 public:
-    TempFolder() {
+    explicit TempFolder(FolderAccess access = FolderAccess::OwnerOnly) {
 #ifdef _WIN32
+        // The Windows tests never drop rights, so who may enter makes no difference there.
+        (void)access;
         // Windows has no mkdtemp; creating the folder fails when the name is taken.
         std::random_device random;
         do {
@@ -29,6 +36,12 @@ public:
 #else
         std::string pattern = (std::filesystem::temp_directory_path() / "qm-test-XXXXXX").string();
         m_path = ::mkdtemp(pattern.data());
+        if (access == FolderAccess::OthersMayEnter) {
+            using std::filesystem::perms;
+            std::filesystem::permissions(m_path, perms::owner_all | perms::group_read |
+                                                     perms::group_exec | perms::others_read |
+                                                     perms::others_exec);
+        }
 #endif
     }
     TempFolder(const TempFolder&) = delete;
@@ -47,6 +60,13 @@ public:
         const std::filesystem::path file = m_path / name;
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << bytes;
+        return file;
+    }
+
+    // Makes a file `name` of `size` zero bytes that takes no disk space.
+    std::filesystem::path sparse(const std::filesystem::path& name, std::uintmax_t size) const {
+        const std::filesystem::path file = write(name, "");
+        std::filesystem::resize_file(file, size);
         return file;
     }
 

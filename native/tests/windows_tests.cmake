@@ -1,7 +1,5 @@
 # Tests of the Windows cross build, run through Wine (the cross toolchain's emulator): every test
 # that holds on any system, and the Windows cases. Paths handed to them are the Wine drive's.
-find_package(GTest REQUIRED)
-include(GoogleTest)
 
 # Wine sees the build machine's root as drive Z:.
 function(qm_wine_path out path)
@@ -14,56 +12,32 @@ function(qm_wine_tests target)
 endfunction()
 
 add_executable(services_tests
-    command_table_test.cpp
-    executable_path_test.cpp
-    json_steps_test.cpp
-    json_text_test.cpp
-    manual_locator_test.cpp
-    path_text_test.cpp
-    folder_reader_win_test.cpp
-    json_string_test.cpp
-    natural_order_test.cpp
-    settings_store_win_test.cpp
-    utf8_valid_test.cpp
-    wide_text_test.cpp
+    ${qm_services_test_sources}
+    services/folder_reader_win_test.cpp
+    services/settings_store_win_test.cpp
+    services/wide_text_test.cpp
 )
+target_include_directories(services_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(services_tests PRIVATE qm_services advapi32 GTest::gtest_main)
 qm_wine_tests(services_tests)
 
-add_executable(invoke_tests quillmere_invoke_win_test.cpp)
+add_executable(invoke_tests tools/quillmere_invoke_win_test.cpp)
+target_include_directories(invoke_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(invoke_tests PRIVATE qm_services GTest::gtest_main)
 target_compile_definitions(invoke_tests PRIVATE QM_INVOKE_PATH=L"Z:$<TARGET_FILE:quillmere-invoke>")
 add_dependencies(invoke_tests quillmere-invoke)
 qm_wine_tests(invoke_tests)
 
-set(sample_page_table_cpp ${CMAKE_CURRENT_BINARY_DIR}/sample_page_table.cpp)
-add_custom_command(
-    OUTPUT ${sample_page_table_cpp}
-    COMMAND pack_page_files ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/page_files ${sample_page_table_cpp}
-            --function qm::testing::sample_page_table --depfile ${sample_page_table_cpp}.d
-    DEPENDS pack_page_files
-    DEPFILE ${sample_page_table_cpp}.d
-    COMMENT "Packing the page-file fixture"
-    VERBATIM)
 qm_wine_path(fixture_dir ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/page_files)
 qm_wine_path(dist_dir ${PROJECT_SOURCE_DIR}/dist)
-add_executable(shell_tests
-    page_files_test.cpp
-    pack_page_files_test.cpp
-    window_icon_test.cpp
-    ${sample_page_table_cpp}
-)
+add_executable(shell_tests ${qm_shell_test_sources} ${sample_page_table_cpp})
 target_compile_definitions(shell_tests PRIVATE
     QM_PAGE_FIXTURE_DIR="${fixture_dir}" QM_PAGE_DIST_DIR="${dist_dir}")
 target_include_directories(shell_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(shell_tests PRIVATE qm_page_files qm_window_icon GTest::gtest_main)
 qm_wine_tests(shell_tests)
 
-add_executable(shell_rules_tests
-    app_menu_test.cpp
-    page_bridge_test.cpp
-    page_policy_test.cpp
-)
+add_executable(shell_rules_tests ${qm_shell_rules_test_sources})
 target_link_libraries(shell_rules_tests PRIVATE qm_shell GTest::gtest_main)
 qm_wine_tests(shell_rules_tests)
 
@@ -82,8 +56,8 @@ set_tests_properties(japanese_locale_error_texts japanese_locale_invoke PROPERTI
 # The window without its web view, with real keys; needs a display, which scripts/test-windows.sh
 # gives the whole run (Wine's server keeps the display of the program that started it).
 add_executable(win32_window_tests
-    accelerator_test.cpp
-    win32_window_test.cpp
+    platform/win32/accelerator_test.cpp
+    platform/win32/win32_window_test.cpp
     ${PROJECT_SOURCE_DIR}/native/shell/application.cpp
 )
 target_link_libraries(win32_window_tests PRIVATE qm_platform_win32 qm_page_files GTest::gtest_main)

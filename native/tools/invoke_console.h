@@ -1,5 +1,7 @@
 #pragma once
 
+// The console of quillmere-invoke: its arguments as UTF-8 and its output byte for byte.
+
 #include <string>
 #include <vector>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Menu accelerators on Windows: the menu model's shortcut texts as Win32 accelerator keys.
+
 #include <windows.h>
 
 #include <optional>

@@ -66,24 +66,11 @@ const REQUEST = `
 let viewer = null;
 
 async function main() {
-  viewer = await startViewer(app, {
-    browser: true,
-    settings: {
-      lastFolder: bookFolder,
-      hasOpenedFolder: true,
-      restoreLastFolder: true,
-    },
-  });
+  viewer = await startViewer(app, { browser: true, reopen: bookFolder });
   const { driver, opened } = viewer;
   console.log("session started; page script ran");
 
-  await waitFor(
-    "the last folder to be reopened",
-    () =>
-      driver.script(`return document.querySelectorAll(".qm-book-inner > .qm-file").length === ${BOOK_FILES}
-        && !document.querySelector(".qm-progress");`),
-    60000,
-  );
+  await viewer.bookShown(BOOK_FILES);
   // Files far from the view leave the page once the view has rested (right after start-up more
   // may go in while the window settles, and a jump passes others on its way).
   const settledFileCount = (what) =>

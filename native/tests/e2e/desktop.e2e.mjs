@@ -21,6 +21,10 @@ import {
 } from "./viewer.mjs";
 
 const app = process.argv[2];
+// The page's package states the project's version too, and a build test keeps the two equal.
+const { version: projectVersion } = JSON.parse(
+  readFileSync(new URL("../../../web/package.json", import.meta.url), "utf8"),
+);
 const dragSource =
   process.argv[3] ?? join(dirname(dirname(app)), "platform/gtk/qm_drag_source");
 const work = scratch();
@@ -94,7 +98,7 @@ async function main() {
     encoding: "utf8",
     timeout: 20000,
   });
-  assert.deepEqual([version.status, version.stdout], [0, "Quillmere 1.0.0\n"]);
+  assert.deepEqual([version.status, version.stdout], [0, `Quillmere ${projectVersion}\n`]);
   const wrong = spawnSync(app, ["--frobnicate"], {
     encoding: "utf8",
     timeout: 20000,

@@ -46,13 +46,7 @@ const inView = (id) =>
 await runWindowTest(
   "documents test",
   async () => {
-    viewer = await startViewer(app, {
-      settings: {
-        lastFolder: folder,
-        hasOpenedFolder: true,
-        restoreLastFolder: true,
-      },
-    });
+    viewer = await startViewer(app, { reopen: folder });
     await waitFor("the formulas typeset", () =>
       viewer.script(
         `return document.querySelectorAll("[data-qm-math-done] .katex").length === 2;`,

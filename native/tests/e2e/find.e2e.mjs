@@ -45,21 +45,9 @@ const clipboard = () =>
 let viewer = null;
 
 async function main() {
-  viewer = await startViewer(app, {
-    settings: {
-      lastFolder: folder,
-      hasOpenedFolder: true,
-      restoreLastFolder: true,
-    },
-  });
+  viewer = await startViewer(app, { reopen: folder });
   const { script } = viewer;
-  await waitFor(
-    "the book",
-    () =>
-      script(`return document.querySelectorAll(".qm-book-inner > .qm-file").length === ${FILES}
-        && !document.querySelector(".qm-progress");`),
-    60000,
-  );
+  await viewer.bookShown(FILES);
   const far = await script(
     `return document.querySelectorAll(".qm-file")[${FAR - 1}].hasAttribute("data-qm-empty");`,
   );

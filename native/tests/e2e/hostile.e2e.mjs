@@ -261,18 +261,10 @@ async function checkBridge() {
 await runWindowTest(
   "hostile",
   async () => {
-    viewer = await startViewer(app, {
-      browser: true,
-      settings: {
-        lastFolder: book,
-        hasOpenedFolder: true,
-        restoreLastFolder: true,
-      },
-    });
-    await waitFor("the book", () =>
-      viewer.script(`return document.querySelectorAll(".qm-nav-filebtn").length === 3
-        && !!document.getElementById("svg-link")
-        && !document.querySelector(".qm-progress");`),
+    viewer = await startViewer(app, { browser: true, reopen: book });
+    await viewer.bookShown(3, 30_000);
+    await waitFor("the book's content", () =>
+      viewer.script(`return !!document.getElementById("svg-link");`),
     );
     await checkChrome();
     await checkNavigation();

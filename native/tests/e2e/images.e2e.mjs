@@ -96,13 +96,7 @@ const loadImage = (url) =>
 await runWindowTest(
   "images test",
   async () => {
-    viewer = await startViewer(app, {
-      settings: {
-        lastFolder: docs,
-        hasOpenedFolder: true,
-        restoreLastFolder: true,
-      },
-    });
+    viewer = await startViewer(app, { reopen: docs });
     const widths = await waitFor("the images to settle", () =>
       viewer.script(SETTLED),
     );

@@ -139,12 +139,8 @@ let viewer = null;
 
 async function main() {
   viewer = await startViewer(app, {
-    settings: {
-      lastFolder: folder,
-      hasOpenedFolder: true,
-      restoreLastFolder: true,
-      darkMode: true,
-    },
+    reopen: folder,
+    settings: { darkMode: true },
     env: { QUILLMERE_PRINT_TO: pdf },
   });
   const { driver } = viewer;

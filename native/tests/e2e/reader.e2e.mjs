@@ -67,11 +67,6 @@ const links = writeBook(work.dir, "links", linkFiles);
 
 const config = join(work.dir, "config");
 mkdirSync(config);
-const settings = (folder) => ({
-  lastFolder: folder,
-  hasOpenedFolder: true,
-  restoreLastFolder: true,
-});
 
 /** The book's scroll state and where the keys go. */
 const BOOK_STATE = `const book = document.querySelector(".qm-book");
@@ -89,16 +84,9 @@ let viewer = null;
 async function open(folder, files, options = {}) {
   viewer = await startViewer(app, {
     config,
-    settings: options.keep ? undefined : settings(folder),
+    reopen: options.keep ? undefined : folder,
   });
-  await waitFor(
-    "the book",
-    () =>
-      viewer.script(`return document.querySelectorAll(".qm-book-inner > .qm-file").length === ${files}
-        && document.querySelectorAll(".qm-nav-filebtn").length === ${files}
-        && !document.querySelector(".qm-progress");`),
-    120000,
-  );
+  await viewer.bookShown(files, 120_000);
   return viewer;
 }
 

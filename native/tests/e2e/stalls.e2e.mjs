@@ -16,7 +16,6 @@ import {
   scratch,
   sleep,
   startViewer,
-  waitFor,
   writeBook,
 } from "./viewer.mjs";
 
@@ -24,47 +23,15 @@ const app = process.argv[2];
 const work = scratch();
 const folder = writeBook(work.dir, "corpus", { "start.md": "# start\n" });
 
-/**
- * Starts watching the window's frames and waits, in the page, for the book to show the file
- * `arguments[0]`: its sidebar entry, no progress line and its section filled. Reports the time
- * from the call to then and the longest gap between frames until three seconds later.
- */
-const WATCH = `const [name] = arguments;
-  const started = performance.now();
-  const watch = { shown: null, longest: 0, over: false };
-  window.__qmWatch = watch;
-  let last = started;
-  const shown = () => {
-    const button = [...document.querySelectorAll(".qm-nav-filebtn")]
-      .find((element) => element.textContent.includes(name));
-    return !!button && !document.querySelector(".qm-progress") &&
-      !!document.querySelector(".qm-book-inner > .qm-file:not([data-qm-empty])");
-  };
-  const frame = (now) => {
-    watch.longest = Math.max(watch.longest, now - last);
-    last = now;
-    if (watch.shown === null && shown()) watch.shown = now - started;
-    if (watch.shown !== null && now - started > watch.shown + 3000) {
-      watch.over = true;
-      return;
-    }
-    requestAnimationFrame(frame);
-  };
-  requestAnimationFrame(frame);`;
-
 const rows = [];
 let viewer = null;
 
 async function show(name, text) {
   rmSync(join(folder, rows.at(-1)?.name ?? "start.md"), { force: true });
   writeFileSync(join(folder, name), text);
-  await viewer.script(WATCH, name);
+  const frames = await viewer.watchFrames(name);
   await viewer.key("ctrl+r");
-  const watch = await waitFor(
-    `${name} to be shown`,
-    () => viewer.script("return window.__qmWatch.over && window.__qmWatch;"),
-    60_000,
-  );
+  const watch = await frames.result(`${name} to be shown`);
   const row = {
     name,
     showMs: Math.round(watch.shown),
@@ -79,13 +46,9 @@ async function show(name, text) {
 
 /** A real click on the book's link to an id that no element has, timed like a showing. */
 async function clickMissingAnchor() {
-  await viewer.script(WATCH, "missing-anchor.md");
+  const frames = await viewer.watchFrames("missing-anchor.md");
   await viewer.click('.qm-book a[href="#missing"]');
-  const watch = await waitFor(
-    "the click to be answered",
-    () => viewer.script("return window.__qmWatch.over && window.__qmWatch;"),
-    60_000,
-  );
+  const watch = await frames.result("the click to be answered");
   console.log(
     `${"  click on #missing".padEnd(24)} longest stall ${String(Math.round(watch.longest)).padStart(6)} ms`,
   );
@@ -94,17 +57,8 @@ async function clickMissingAnchor() {
 await runWindowTest(
   "stalls",
   async () => {
-    viewer = await startViewer(app, {
-      settings: {
-        lastFolder: folder,
-        hasOpenedFolder: true,
-        restoreLastFolder: true,
-      },
-    });
-    await waitFor("the first book", () =>
-      viewer.script(`return document.querySelectorAll(".qm-nav-filebtn").length === 1
-        && !document.querySelector(".qm-progress");`),
-    );
+    viewer = await startViewer(app, { reopen: folder });
+    await viewer.bookShown(1, 30_000);
     for (const [name, text] of Object.entries(hostileCorpus())) {
       await show(name, text);
       if (name === "missing-anchor.md") await clickMissingAnchor();

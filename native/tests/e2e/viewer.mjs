@@ -2,7 +2,8 @@
 // ctest in xvfb-run and dbus-run-session) and drives it as a reader would: real keys and clicks
 // go through the display server with xdotool, scripts only look.
 //
-//   const viewer = await startViewer(app, { settings: { lastFolder, ... } });
+//   const viewer = await startViewer(app, { reopen: folder });
+//   await viewer.bookShown(3);
 //   await viewer.key("Page_Down");
 //   await viewer.click(".qm-nav-filebtn");
 //   await viewer.stop();
@@ -43,13 +44,61 @@ export function writeBook(parent, name, files) {
 const xdotool = (...args) =>
   execFileSync("xdotool", args, { encoding: "utf8" }).trim();
 
+/** Settings under which the viewer reopens `folder` at start, as it does for a returning reader. */
+const reopening = (folder) => ({
+  lastFolder: folder,
+  hasOpenedFolder: true,
+  restoreLastFolder: true,
+});
+
 /**
- * Starts the viewer (with `args` on its command line) with its own settings folder (`settings` is written as settings.json when
- * given; `config` reuses an earlier run's folder, to test a restart). With `browser`, web
+ * A page check: the book holds `arguments[0]` files, each with its section and its sidebar
+ * entry, and shows no progress line.
+ */
+const BOOK_SHOWN = `const [files] = arguments;
+  return document.querySelectorAll(".qm-book-inner > .qm-file").length === files
+    && document.querySelectorAll(".qm-nav-filebtn").length === files
+    && !document.querySelector(".qm-progress");`;
+
+/**
+ * A page script that starts timing the window's frames and watches for the book to show the
+ * file `arguments[0]`: its sidebar entry, no progress line and its section filled. Keeps the
+ * time from the call to then and the longest gap between frames until three seconds later.
+ */
+const FRAME_WATCH = `const [name] = arguments;
+  const started = performance.now();
+  const watch = { shown: null, longest: 0, over: false };
+  window.__qmWatch = watch;
+  let last = started;
+  const shown = () => {
+    const button = [...document.querySelectorAll(".qm-nav-filebtn")]
+      .find((element) => element.textContent.includes(name));
+    return !!button && !document.querySelector(".qm-progress") &&
+      !!document.querySelector(".qm-book-inner > .qm-file:not([data-qm-empty])");
+  };
+  const frame = (now) => {
+    watch.longest = Math.max(watch.longest, now - last);
+    last = now;
+    if (watch.shown === null && shown()) watch.shown = now - started;
+    if (watch.shown !== null && now - started > watch.shown + 3000) {
+      watch.over = true;
+      return;
+    }
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);`;
+
+/**
+ * Starts the viewer (with `args` on its command line) with its own settings folder (`settings` is
+ * written as settings.json when given, `reopen` adds what makes the viewer reopen that folder at
+ * start; `config` reuses an earlier run's folder, to test a restart). With `browser`, web
  * addresses the viewer opens are recorded instead of opened (`opened()`).
  */
 export async function startViewer(app, options = {}) {
-  const { settings, config, browser = false, args = [] } = options;
+  const { reopen, config, browser = false, args = [] } = options;
+  const settings = reopen
+    ? { ...reopening(reopen), ...options.settings }
+    : options.settings;
   assert(app && existsSync(app), "needs the quillmere executable");
   assert(process.env.DISPLAY, "needs an X display (run under xvfb-run)");
   const work = mkdtempSync(join(tmpdir(), "quillmere-window-"));
@@ -166,6 +215,34 @@ export async function startViewer(app, options = {}) {
 
     /** Runs `source` in the page and returns its value. */
     script: (source, ...args) => driver.script(source, ...args),
+
+    /** Waits until the book shows `files` files and no progress line. */
+    bookShown: (files, timeout = 60_000) =>
+      waitFor(
+        `the book of ${files} files`,
+        () => driver.script(BOOK_SHOWN, files),
+        timeout,
+      ),
+
+    /**
+     * Starts timing the window's frames until the book shows the file `name` (see FRAME_WATCH);
+     * `result()` waits for the watch to end and gives the time to show (`shown`) and the longest
+     * gap between two frames (`longest`), in milliseconds.
+     */
+    async watchFrames(name) {
+      await driver.script(FRAME_WATCH, name);
+      return {
+        result: (what, timeout = 60_000) =>
+          waitFor(
+            what,
+            () =>
+              driver.script(
+                "return window.__qmWatch.over && window.__qmWatch;",
+              ),
+            timeout,
+          ),
+      };
+    },
 
     /** Presses keys through the display server, as xdotool names them ("ctrl+f", "End"). */
     async key(...keys) {

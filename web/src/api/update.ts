@@ -15,9 +15,6 @@ export function downloadPageFor(feedUrl: string): string {
   return new URL("./", feedUrl).href;
 }
 
-/** One platform's download address: the URL as text, or a record whose `url` holds it. */
-export type PlatformEntry = string | { url?: unknown };
-
 /** The feed record; fields other than these are ignored. */
 export interface UpdateFeed {
   version?: unknown;

@@ -120,8 +120,6 @@ const booleanKeys = [
   "hasOpenedFolder",
   "followFiles",
 ] as const;
-const fontNameKeys = ["bodyFontFamily", "headingFontFamily", "codeFontFamily"] as const;
-const numericKeys = ["bodyFontSize", "headingFontScale", "codeFontSize", "tocScale"] as const;
 
 function asRecord(value: unknown): Record<string, unknown> {
   return typeof value === "object" && value !== null && !Array.isArray(value)
@@ -129,9 +127,11 @@ function asRecord(value: unknown): Record<string, unknown> {
     : {};
 }
 
-function startSave(save: () => Promise<void>): void {
-  // Nobody waits for these saves; a failure leaves the page's copy as it is.
-  save().catch((failure: unknown) => console.warn("saving the settings failed", failure));
+/** Starts saving every setting without waiting; a failure leaves the page's values as they are. */
+export function startSave(store: Pick<UiStore, "saveSettingsRemote">): void {
+  store.saveSettingsRemote().catch((failure: unknown) => {
+    console.warn("saving the settings failed", failure);
+  });
 }
 
 /**
@@ -165,12 +165,13 @@ export function createUiStore(
       const value = stored[key];
       if (typeof value === "boolean") settings[key] = value;
     }
-    for (const key of fontNameKeys) {
+    for (const key of fontKeys) {
       const value = stored[key];
-      if (typeof value === "string") settings[key] = sanitizeFontName(value);
-    }
-    for (const key of numericKeys) {
-      settings[key] = clampNumber(stored[key], fontRanges[key], fontDefaults[key]);
+      if (isNumericFontKey(key)) {
+        settings[key] = clampNumber(value, fontRanges[key], fontDefaults[key]);
+      } else if (typeof value === "string") {
+        settings[key] = sanitizeFontName(value);
+      }
     }
     settings.lastPlace = storedPlace(stored.lastPlace);
     if (typeof stored.settingsKeptAs === "string") store.keptSettingsFile = stored.settingsKeptAs;
@@ -203,12 +204,12 @@ export function createUiStore(
   function resetFonts(): void {
     Object.assign(settings, fontDefaults);
     applyFontSettings();
-    startSave(saveSettingsRemote);
+    startSave({ saveSettingsRemote });
   }
 
   function toggleSidebar(): void {
     settings.sidebarMinified = !settings.sidebarMinified;
-    startSave(saveSettingsRemote);
+    startSave({ saveSettingsRemote });
   }
 
   return Object.assign(store, {

@@ -39,7 +39,7 @@ TEST(AppMenu, HasTheFiveMenusInOrder) {
     EXPECT_EQ(labels,
               (std::vector<std::string>{"Quillmere", "ファイル", "編集", "表示", "ウィンドウ"}));
     EXPECT_EQ(bar.about.name, "Quillmere");
-    EXPECT_EQ(bar.about.version, "1.0.0");
+    EXPECT_EQ(bar.about.version, QM_APP_VERSION);
 }
 
 TEST(AppMenu, FileMenuSendsTheFiveEventsWithTheirShortcuts) {

@@ -48,7 +48,7 @@ TEST(CommandLine, ReadsThePathAndTheOptions) {
         EXPECT_EQ(line.problem.empty(), c.action != StartAction::Misuse) << shown;
     }
     EXPECT_EQ(parse_command_line({"--bogus"}).problem, "unknown option: --bogus");
-    EXPECT_EQ(version_text(), "Quillmere 1.0.0\n");
+    EXPECT_EQ(version_text(), "Quillmere " QM_APP_VERSION "\n");
     EXPECT_NE(usage_text("quillmere").find("Usage: quillmere [OPTION] [PATH]"), std::string::npos);
 }
 

@@ -11,48 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FolderAccess;
+using test::TempFolder;
 
 const std::string kCutNote = "\n\n> *（ファイルが大きいため先頭 1MB のみ表示）*";
 constexpr std::uintmax_t kMiB = 1'048'576;
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "qm-reader-XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
-        // Other users may enter it, so tests can drop root rights and still reach their files.
-        fs::permissions(m_path, fs::perms::owner_all | fs::perms::others_read |
-                                    fs::perms::others_exec | fs::perms::group_read |
-                                    fs::perms::group_exec);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& path() const { return m_path; }
-
-    // Writes `bytes` to a file `name` inside the folder.
-    fs::path write(const std::string& name, const std::string& bytes) const {
-        const fs::path file = m_path / name;
-        std::ofstream(file, std::ios::binary) << bytes;
-        return file;
-    }
-
-    // Makes a file of `size` zero bytes that takes no disk space.
-    fs::path sparse(const std::string& name, std::uintmax_t size) const {
-        const fs::path file = write(name, "");
-        fs::resize_file(file, size);
-        return file;
-    }
-
-private:
-    fs::path m_path;
-};
 
 // "<prefix><number>.md"; built by appending, which also keeps GCC 12's -Wrestrict quiet.
 std::string numbered(const char* prefix, std::size_t number) {
@@ -134,7 +103,7 @@ TEST(FolderReader, FailsWhenTheFolderIsMissingOrNotAFolder) {
 }
 
 TEST(FolderReader, FailsWhenTheFolderCannotBeListed) {
-    TempFolder dir;
+    TempFolder dir{FolderAccess::OthersMayEnter};
     const fs::path locked = dir.path() / "locked";
     fs::create_directory(locked);
     fs::permissions(locked, fs::perms::owner_exec | fs::perms::others_exec);
@@ -318,7 +287,7 @@ TEST(FolderReader, CountsAFileWithInvalidTextTowardTheTotal) {
 }
 
 TEST(FolderReader, ShowsUnreadableFilesAsContent) {
-    TempFolder dir;
+    TempFolder dir{FolderAccess::OthersMayEnter};
     fs::permissions(dir.write("1-small.md", "secret"), fs::perms::none);
     fs::permissions(dir.sparse("2-large.md", 2 * kMiB), fs::perms::none);
     dir.write("3-fine.md", "fine");
@@ -338,7 +307,7 @@ TEST(FolderReader, ShowsUnreadableFilesAsContent) {
 // A folder that may be listed but not entered: every size query fails, as it does for a file
 // removed between the listing and its reading. Such files cost nothing from the budget.
 TEST(FolderReader, ShowsFilesWhoseSizeIsUnknownAsContent) {
-    TempFolder dir;
+    TempFolder dir{FolderAccess::OthersMayEnter};
     const fs::path listed_only = dir.path() / "listed-only";
     fs::create_directory(listed_only);
     dir.write("listed-only/a.md", "a");

@@ -30,6 +30,7 @@ TEST(WideText, ConvertsBothWaysIncludingOutsideTheBasicPlane) {
         EXPECT_EQ(wide_from_utf8(c.utf8), c.wide) << c.label;
         EXPECT_EQ(utf8_from_wide(c.wide), c.utf8) << c.label;
         EXPECT_EQ(path_to_text(path_from_text(c.utf8)), c.utf8) << c.label;
+        EXPECT_TRUE(is_valid_utf16(c.wide)) << c.label;
     }
 }
 
@@ -45,6 +46,7 @@ TEST(WideText, ReplacesWhatIsNotUnicode) {
     for (const WideCase& c : cases) {
         EXPECT_EQ(utf8_from_wide(c.wide), c.utf8) << c.label;
         EXPECT_EQ(path_to_text(std::filesystem::path(c.wide)), c.utf8) << c.label;
+        EXPECT_FALSE(is_valid_utf16(c.wide)) << c.label;
     }
     // Ill-formed UTF-8 from the page: each maximal subpart becomes one U+FFFD.
     EXPECT_EQ(wide_from_utf8("a\xFF\xE6\x98z"), L"a\uFFFD\uFFFDz");

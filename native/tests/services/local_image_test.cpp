@@ -1,7 +1,9 @@
 #include "local_image.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <optional>
@@ -74,10 +76,13 @@ protected:
         m_temp.write("area/mid/sibling/s.png", kPng);
         m_temp.write("outside.png", kPng);
         m_temp.write("area/mid/docs/page.png", "<!doctype html><script>alert(1)</script>");
+#ifndef _WIN32
+        // Windows lets only privileged programs make links, and has no named pipes in folders.
         fs::create_symlink(m_temp.path() / "outside.png", m_folder / "out-link.png");
         fs::create_symlink(m_folder / "img/a.png", m_folder / "in-link.png");
         fs::create_symlink(m_temp.path(), m_folder / "root-link");
         ::mkfifo((m_folder / "pipe.png").c_str(), 0600);
+#endif
         // Sparse, so no disk is written for it.
         m_temp.write("area/mid/docs/huge.png", kPng);
         fs::resize_file(m_folder / "huge.png", MAX_IMAGE_BYTES + 1);
@@ -97,8 +102,10 @@ TEST_F(ReadLocalImage, AnswersImagesInTheFolderAndUpToTwoLevelsAbove) {
     const Case cases[] = {
         {"img/a.png", "image/png"},        {"./img/../img/a.png", "image/png"},
         {"d.svg", "image/svg+xml"},        {"../../assets/up.png", "image/png"},
-        {"../sibling/s.png", "image/png"}, {"in-link.png", "image/png"},
-        {"edge.png", "image/png"},
+        {"../sibling/s.png", "image/png"}, {"edge.png", "image/png"},
+#ifndef _WIN32
+        {"in-link.png", "image/png"},
+#endif
     };
     for (const Case& c : cases) {
         const std::optional<LocalImage> image = read_local_image(m_folder, c.relative);
@@ -131,12 +138,14 @@ TEST_F(ReadLocalImage, RefusesEverythingElse) {
     EXPECT_FALSE(read_local_image(m_folder / "gone", "a.png").has_value());
 }
 
+#ifndef _WIN32
 TEST_F(ReadLocalImage, TheAreaFollowsTheOpenFolderThroughLinks) {
     // A folder opened through a link counts from where it really is.
     fs::create_symlink(m_folder, m_temp.path() / "docs-link");
     EXPECT_TRUE(read_local_image(m_temp.path() / "docs-link", "../../assets/up.png").has_value());
     EXPECT_FALSE(read_local_image(m_temp.path() / "docs-link", "../outside.png").has_value());
 }
+#endif
 
 }  // namespace
 }  // namespace qm
