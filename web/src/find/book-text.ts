@@ -4,7 +4,7 @@
 // same, see html-text.ts). Making a 10 MiB book's texts takes a few hundred milliseconds, so
 // nothing here makes more than one file's at a time: callers spread the work over tasks.
 import { toRaw } from "vue";
-import { knownHtml } from "../render/lazy-html";
+import { knownHtml } from "../sanitize/lazy-html";
 import { foldText } from "./fold";
 import { htmlText } from "./html-text";
 import { inSlices } from "./slices";

@@ -7,7 +7,7 @@
 // tokenizer written here took a second.
 import { RAW_TEXT_TAGS, SKIPPED_CLASSES } from "./text-rules";
 
-/** The markup of the code box whose stand-in carries `id` (see code-boxes.ts); null for none. */
+/** The markup of the code box whose stand-in carries `id` (see sanitizer-bypass.ts); null for none. */
 export type BoxMarkup = (id: string) => string | null;
 
 const COMMON: Readonly<Record<string, string>> = {

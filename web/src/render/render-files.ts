@@ -14,25 +14,25 @@ import {
   highlightBoxes,
   type PendingBoxes,
   sanitiseWithBoxes,
-} from "./code-boxes";
-import { escapeHtml } from "./escape";
+} from "../sanitize/sanitizer-bypass";
+import { escapeHtml } from "../util/escape";
 import { failedFile, errorText } from "./failed-file";
-import { highlightCode, plainCodeBox } from "./highlight";
+import { highlightCode, plainCodeBox } from "../markdown/highlight";
 import { type ParsedFile, parseFile } from "./parse-file";
 import {
   type WorkerOutcome,
   RenderWorkerClient,
   startRenderWorker,
   type WorkerLike,
-} from "./render-worker-client";
-import { LazyHtml, withLazyHtml } from "./lazy-html";
-import { imageFolderKey } from "./local-images";
-import { withShownLabel } from "./heading-label";
-import { sanitizeHtml } from "./sanitize";
-import { fileAnchorHtml, fileAnchorId } from "./slug";
-import { addStageTime, measureStage, publishStageTimes } from "./stage-clock";
+} from "../worker/render-worker-client";
+import { LazyHtml, withLazyHtml } from "../sanitize/lazy-html";
+import { imageFolderKey } from "../sanitize/local-images";
+import { withShownLabel } from "../markdown/heading-label";
+import { sanitizeHtml } from "../sanitize/sanitize";
+import { fileAnchorHtml, fileAnchorId } from "../markdown/slug";
+import { addStageTime, measureStage, publishStageTimes } from "../util/stage-clock";
 import type { RenderedFile } from "./types";
-import { yieldTask } from "./yield-task";
+import { yieldTask } from "../util/yield-task";
 
 export const RENDER_BATCH_SIZE = 5;
 

@@ -5,7 +5,7 @@
 // dialog tries. The page finds the missing names once and restates the two stacks without them.
 // The text looks exactly the same, as the engine skips a missing name anyway.
 
-import { yieldTask } from "../render/yield-task";
+import { yieldTask } from "../util/yield-task";
 
 /** The stacks the page restates, as custom properties of the root element. */
 const FONT_STACK_PROPERTIES = ["--qm-font-sans", "--qm-font-mono"] as const;

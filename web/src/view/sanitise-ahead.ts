@@ -6,7 +6,7 @@
 // Other work for each file that a reader would otherwise wait for (find's texts of the files) is
 // done first the same way.
 
-import { htmlParts } from "../render/lazy-html";
+import { htmlParts } from "../sanitize/lazy-html";
 
 /** A slice sanitises parts for about this long ... */
 export const SLICE_MS = 8;

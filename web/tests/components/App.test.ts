@@ -18,11 +18,11 @@ vi.mock("../../src/view/book-mover", () => ({
   },
 }));
 
-vi.mock("../../src/render/mermaid", () => ({
+vi.mock("../../src/diagrams/mermaid", () => ({
   renderMermaidBlocks: vi.fn(async () => {}),
   rerenderMermaidBlocks: vi.fn(async () => {}),
 }));
-vi.mock("../../src/render/paper-diagrams", () => ({ drawPaperDiagrams: vi.fn(async () => {}) }));
+vi.mock("../../src/diagrams/paper-diagrams", () => ({ drawPaperDiagrams: vi.fn(async () => {}) }));
 // The update check reaches for the network; here it only has to be started.
 vi.mock("../../src/api/update", () => ({ checkForUpdate: vi.fn(async () => "up-to-date") }));
 

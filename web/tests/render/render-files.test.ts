@@ -2,8 +2,8 @@ import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { computed, isReactive, reactive } from "vue";
-import { htmlSize } from "../../src/render/lazy-html";
-import * as markdown from "../../src/render/markdown";
+import { htmlSize } from "../../src/sanitize/lazy-html";
+import * as markdown from "../../src/markdown/markdown";
 import {
   clearRenderedFiles,
   isRendering,
@@ -12,7 +12,7 @@ import {
 } from "../../src/render/render-files";
 import type { MarkdownFile } from "../../src/api/types";
 import type { RenderedFile } from "../../src/render/types";
-import * as sanitize from "../../src/render/sanitize";
+import * as sanitize from "../../src/sanitize/sanitize";
 
 afterEach(() => {
   vi.restoreAllMocks();
@@ -270,7 +270,7 @@ describe("sanitising when the html is first read", () => {
 });
 
 describe("golden files", () => {
-  const dir = join(import.meta.dirname, "fixtures");
+  const dir = join(import.meta.dirname, "..", "markdown", "fixtures");
   const names = readdirSync(dir).filter((name) => name.endsWith(".md"));
 
   it("has fixtures", () => expect(names.length).toBeGreaterThan(0));

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { htmlParts } from "../../src/render/lazy-html";
+import { htmlParts } from "../../src/sanitize/lazy-html";
 import { clearRenderedFiles, renderFile } from "../../src/render/render-files";
-import * as sanitize from "../../src/render/sanitize";
-import { fileAnchorHtml } from "../../src/render/slug";
+import * as sanitize from "../../src/sanitize/sanitize";
+import { fileAnchorHtml } from "../../src/markdown/slug";
 import { BookSections, EMPTY_MARK, sectionShells } from "../../src/view/book-sections";
 import { FAR_MARK } from "../../src/view/far-blocks";
 import { PAPER_MARK } from "../../src/view/paper-sections";
