@@ -9,11 +9,6 @@ export function addStageTime(stage: string, ms: number): void {
   totals.set(stage, (totals.get(stage) ?? 0) + ms);
 }
 
-/** The running total of `stage` in milliseconds (0 when nothing was added since the last publish). */
-export function stageTime(stage: string): number {
-  return totals.get(stage) ?? 0;
-}
-
 /** Records one measure "qm-<stage>" of `ms`, ending now; does nothing where measures are missing. */
 export function measureStage(stage: string, ms: number): void {
   try {
