@@ -1,13 +1,16 @@
-import { afterEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
 import {
   imageFolderKey,
   localImageUrl,
   localSrcset,
   setImageFolder,
 } from "../../src/sanitize/local-images";
-import { clearRenderedFiles, renderFile } from "../../src/render/render-files";
+import { RenderPipeline } from "../../src/render/render-files";
 
-afterEach(() => clearRenderedFiles());
+let pipeline: RenderPipeline;
+beforeEach(() => {
+  pipeline = new RenderPipeline({ worker: null });
+});
 
 describe("localImageUrl", () => {
   it.each([
@@ -40,7 +43,7 @@ describe("images of the open folder in rendered files", () => {
     '<img src="./b.svg" srcset="b2.svg 2x"> <img src="https://example.com/c.png">',
     '<picture><source srcset="../d.webp"><img src="d.png"></picture>',
   ].join("\n\n");
-  const render = () => renderFile({ name: "a.md", path: "/f/a.md", content: source }).html;
+  const render = () => pipeline.renderFile({ name: "a.md", path: "/f/a.md", content: source }).html;
 
   it("points relative images at the open folder's key; each folder has its own", () => {
     setImageFolder("/docs/one");

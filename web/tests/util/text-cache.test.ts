@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { TextCache } from "../../src/util/text-cache";
+import { SizedCache, TextCache } from "../../src/util/text-cache";
 
 describe("TextCache", () => {
   it("drops the least recently used entries once keys and values pass the capacity", () => {
@@ -24,5 +24,17 @@ describe("TextCache", () => {
     expect(cache.get("k")).toBe("12");
     cache.clear();
     expect([cache.size, cache.get("k")]).toEqual([0, undefined]);
+  });
+});
+
+describe("SizedCache", () => {
+  it("counts each value by its own measure, and `has` leaves the order of use alone", () => {
+    const cache = new SizedCache<{ chars: number }>(10, (value) => value.chars);
+    cache.set("a", { chars: 3 }); // 4
+    cache.set("b", { chars: 3 }); // 8
+    expect(cache.has("a")).toBe(true); // "a" stays the oldest
+    cache.set("c", { chars: 2 }); // 3 more: "a" must go
+    expect([cache.has("a"), cache.has("b"), cache.has("c")]).toEqual([false, true, true]);
+    expect(cache.size).toBe(7);
   });
 });

@@ -1,12 +1,12 @@
 import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { MarkdownFile } from "../../src/api/types";
 import type { RenderedFile } from "../../src/render/types";
 import { highlightCache } from "../../src/markdown/highlight";
 import * as markdown from "../../src/markdown/markdown";
 import { answerRequest, warmRenderer } from "../../src/worker/render-protocol";
-import { clearRenderedFiles, renderFiles, useRenderWorker } from "../../src/render/render-files";
+import { RenderPipeline } from "../../src/render/render-files";
 import {
   RenderWorkerClient,
   SILENCE_LIMIT_MS,
@@ -68,11 +68,13 @@ class FakeWorker implements WorkerLike {
   }
 }
 
+let pipeline: RenderPipeline;
+beforeEach(() => {
+  pipeline = new RenderPipeline({ worker: null });
+});
 afterEach(() => {
   vi.restoreAllMocks();
   vi.unstubAllGlobals();
-  useRenderWorker(null);
-  clearRenderedFiles();
 });
 
 const fence = (word: string, code: string) => "```" + word + "\n" + code + "\n```\n";
@@ -108,7 +110,7 @@ function book(): MarkdownFile[] {
 async function renderLogged(files: MarkdownFile[]) {
   const timeouts = vi.spyOn(globalThis, "setTimeout");
   const progress: number[][] = [];
-  const rendered = await renderFiles(files, (done, total) => progress.push([done, total]));
+  const rendered = await pipeline.renderFiles(files, (done, total) => progress.push([done, total]));
   const pauses = timeouts.mock.calls.filter(([, delay]) => (delay ?? 0) === 0).length;
   timeouts.mockRestore();
   return { rendered, progress, pauses };
@@ -126,9 +128,8 @@ describe("rendering in the worker", () => {
   it("gives the same files, progress and pauses as rendering on the page", async () => {
     const files = book();
     const here = await renderLogged(files);
-    clearRenderedFiles();
     const fake = new FakeWorker();
-    useRenderWorker(fake);
+    pipeline = new RenderPipeline({ worker: fake });
     const there = await renderLogged(files);
     expect(fake.sent).toHaveLength(files.length);
     expect(there).toEqual(here);
@@ -150,13 +151,13 @@ describe("rendering in the worker", () => {
     "sends %s ahead of the one the page takes, never a whole long book",
     async (_, count, size, firstSent) => {
       const fake = new FakeWorker();
-      useRenderWorker(fake);
+      pipeline = new RenderPipeline({ worker: fake });
       const sentAt: number[] = [];
       const files = numberedFiles(count).map((file) => ({
         ...file,
         content: `${file.content}\n\n${"x".repeat(size)}\n\n${fence("", "let a = 1;")}`,
       }));
-      await renderFiles(files, () => sentAt.push(fake.sent.length));
+      await pipeline.renderFiles(files, () => sentAt.push(fake.sent.length));
       expect(sentAt.slice(0, 3)).toEqual(firstSent);
       expect(sentAt.at(-1)).toBe(count);
       // The first file's code goes to be highlighted right after the first batch: the book
@@ -183,9 +184,9 @@ describe("rendering in the worker", () => {
         content: `${file.content}\n\n${"x".repeat(i === 0 ? firstLength : 0)}\n\n${fence("", `let f${i} = ${i};`)}`,
       }));
       const fake = new FakeWorker();
-      useRenderWorker(fake);
+      pipeline = new RenderPipeline({ worker: fake });
       const handed: string[] = [];
-      const rendered = await renderFiles(files, undefined, async (html) => {
+      const rendered = await pipeline.renderFiles(files, undefined, async (html) => {
         await new Promise((resolve) => setTimeout(resolve, 1));
         handed.push(html);
       });
@@ -204,11 +205,10 @@ describe("rendering in the worker", () => {
       await vi.waitFor(() => expect(fake.answered).toBe(8 + 7));
       // Opening the same book again hands nothing over: those files were made before.
       handed.length = 0;
-      await renderFiles(files, undefined, async (html) => void handed.push(html));
+      await pipeline.renderFiles(files, undefined, async (html) => void handed.push(html));
       expect(handed).toEqual([]);
-      useRenderWorker(null);
-      clearRenderedFiles();
-      const here = await renderFiles(files);
+      pipeline = new RenderPipeline({ worker: null });
+      const here = await pipeline.renderFiles(files);
       expect([...rendered.slice(0, 7).map((file) => file.html), last]).toEqual(
         here.map((file) => file.html),
       );
@@ -217,9 +217,9 @@ describe("rendering in the worker", () => {
 
   it("makes the opening files' HTML only after a pause, so the progress line moves first", async () => {
     // Replies come a task apart, as from a real worker.
-    useRenderWorker(new FakeWorker());
+    pipeline = new RenderPipeline({ worker: new FakeWorker() });
     const log: string[] = [];
-    await renderFiles(
+    await pipeline.renderFiles(
       numberedFiles(12),
       (done) => log.push(`progress ${done}`),
       async () => void log.push("opening"),
@@ -230,38 +230,40 @@ describe("rendering in the worker", () => {
 
   it("sends no file that is already rendered", async () => {
     const files = book().slice(0, 6);
-    useRenderWorker(new FakeWorker());
-    const first = await renderFiles(files);
     const fake = new FakeWorker();
-    useRenderWorker(fake);
+    pipeline = new RenderPipeline({ worker: fake });
+    const first = await pipeline.renderFiles(files);
+    const sent = fake.sent.length;
     expect(
-      await renderFiles([...files, { name: "new.md", path: "/new.md", content: "x" }]),
+      await pipeline.renderFiles([...files, { name: "new.md", path: "/new.md", content: "x" }]),
     ).toEqual([
       ...first,
       expect.objectContaining({ name: "new.md", html: expect.stringContaining("<p>x</p>") }),
     ]);
-    expect(fake.sent).toEqual(["new.md"]);
+    expect(fake.sent.slice(sent)).toEqual(["new.md"]);
   });
 
   it("shows a file that fails in the worker as an error block, and the others as always", async () => {
     const files = numberedFiles(12);
-    const whole = await renderFiles(files);
-    clearRenderedFiles();
-    useRenderWorker(new FakeWorker());
+    const whole = await pipeline.renderFiles(files);
+    pipeline = new RenderPipeline({ worker: new FakeWorker() });
     const original = markdown.parseMarkdownInParts;
     vi.spyOn(markdown, "parseMarkdownInParts").mockImplementation((source, renderer, minPart) => {
       if (source === "# File 7") throw new Error("parse failed");
       return original(source, renderer, minPart);
     });
-    const rendered = await renderFiles(files);
+    const rendered = await pipeline.renderFiles(files);
     expect((rendered[7] as RenderedFile).html).toContain("parse failed");
     expect(rendered.filter((_file, i) => i !== 7)).toEqual(whole.filter((_file, i) => i !== 7));
   });
 
   it("keeps overlapping calls apart", async () => {
-    useRenderWorker(new FakeWorker());
+    pipeline = new RenderPipeline({ worker: new FakeWorker() });
     const files = book();
-    const [whole, part] = await Promise.all([renderFiles(files), renderFiles(files.slice(3, 9))]);
+    const [whole, part] = await Promise.all([
+      pipeline.renderFiles(files),
+      pipeline.renderFiles(files.slice(3, 9)),
+    ]);
     expect(part).toEqual(whole.slice(3, 9));
     expect(whole.map((file) => file.name)).toEqual(files.map((file) => file.name));
   }, 30_000);
@@ -271,15 +273,14 @@ describe("rendering in the worker", () => {
     async (_, dieAfter) => {
       const files = book();
       const here = await renderLogged(files);
-      clearRenderedFiles();
       const fake = new FakeWorker(dieAfter);
-      useRenderWorker(fake);
+      pipeline = new RenderPipeline({ worker: fake });
       expect(await renderLogged(files)).toEqual(here);
       expect(fake.terminated).toBe(true);
       // Later books do not wait for it.
-      clearRenderedFiles();
+      pipeline.cache.clear();
       const sent = fake.sent.length;
-      expect(await renderFiles(files.slice(0, 3))).toEqual(here.rendered.slice(0, 3));
+      expect(await pipeline.renderFiles(files.slice(0, 3))).toEqual(here.rendered.slice(0, 3));
       expect(fake.sent).toHaveLength(sent);
     },
     30_000,
@@ -294,12 +295,11 @@ describe("a worker that stops answering", () => {
     "that %s fails only the file it was on, and a fresh worker renders the rest",
     async (_, stuck) => {
       const files = numberedFiles(12);
-      const whole = await renderFiles(files);
-      clearRenderedFiles();
+      const whole = await pipeline.renderFiles(files);
       vi.useFakeTimers();
       const fresh = new FakeWorker();
-      useRenderWorker(stuck, () => fresh);
-      const rendering = renderFiles(files);
+      pipeline = new RenderPipeline({ worker: stuck, restart: () => fresh });
+      const rendering = pipeline.renderFiles(files);
       await vi.advanceTimersByTimeAsync(SILENCE_LIMIT_MS);
       await vi.runAllTimersAsync();
       const rendered = await rendering;
@@ -340,8 +340,8 @@ describe("a worker that stops answering", () => {
     vi.useFakeTimers();
     const files = numberedFiles(7);
     const silent = new FakeWorker(Infinity, "never");
-    useRenderWorker(silent);
-    const rendering = renderFiles(files);
+    pipeline = new RenderPipeline({ worker: silent });
+    const rendering = pipeline.renderFiles(files);
     await vi.advanceTimersByTimeAsync(SILENCE_LIMIT_MS - 1);
     expect(silent.terminated).toBe(false);
     await vi.advanceTimersByTimeAsync(1);
@@ -349,9 +349,8 @@ describe("a worker that stops answering", () => {
     const rendered = await rendering;
     vi.useRealTimers();
     expect(silent.terminated).toBe(true);
-    useRenderWorker(null);
-    clearRenderedFiles();
-    expect(rendered).toEqual(await renderFiles(files));
+    pipeline = new RenderPipeline({ worker: null });
+    expect(rendered).toEqual(await pipeline.renderFiles(files));
   });
 });
 
