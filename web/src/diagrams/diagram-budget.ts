@@ -1,7 +1,7 @@
 // Which diagrams are drawn without being asked. Mermaid draws on the page's thread and cannot be
-// interrupted: a diagram of thousands of nodes held the window for over a minute. A diagram whose
-// source is past this budget is shown as its source with a button that draws it on demand. The
-// budget is counted on the source text, in one pass, so that judging even a huge diagram costs
+// interrupted: a diagram of thousands of nodes would hold the window for a long time. A diagram
+// whose source is past this budget is shown as its source with a button that draws it on demand.
+// The budget is counted on the source text, in one pass, so that judging even a huge diagram costs
 // next to nothing.
 
 /** The most characters of source drawn unasked. */

@@ -1,7 +1,7 @@
 // Mermaid draws in a frame of its own. While drawing a diagram it puts a scratch copy of it into
 // the document, with a stylesheet that holds @keyframes, and takes it out again; WebKit answers
 // each of the two with a restyle and relayout of the whole document, which in a page holding a
-// long file costs a few hundred milliseconds per diagram. In the frame's small document the same
+// long file is costly for every diagram. In the frame's small document the same
 // steps cost next to nothing; only the finished SVG markup goes into the book.
 //
 // Text is measured in the frame, so the frame must style it as the host page would have: before
@@ -91,10 +91,10 @@ export function syncMermaidFrame(host: Document = document): void {
   const doc = frame?.contentDocument;
   if (!frame || !doc) return;
   mirrorStyles(host, doc);
-  // Some diagrams (Gantt charts) take their width from the frame, as they took it from the host's
-  // window before. The window's size, unlike an element's, can be read without making the engine
-  // first bring the host page's layout up to date: with a whole book in the page (printing),
-  // that took twenty seconds after each diagram went in.
+  // Some diagrams (Gantt charts) take their width from the frame, which takes the host window's.
+  // The window's size, unlike an element's, can be read without making the engine first bring the
+  // host page's layout up to date, which with a whole book in the page (printing) would be a
+  // layout of the whole book after each diagram went in.
   const view = host.defaultView;
   if (view) {
     frame.style.width = `${view.innerWidth}px`;

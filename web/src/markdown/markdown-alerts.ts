@@ -2,7 +2,7 @@
 // "[!WARNING]" or "[!CAUTION]". The npm extension recognises them and brings the icons; the
 // titles are the viewer's own, in Japanese. Its recognition is applied to each block quote as it
 // is rendered, not through the library's walk over every token, whose cost grows with the square
-// of a document's tokens (seconds for a 1 MiB file).
+// of a document's tokens.
 import markedAlert from "marked-alert";
 import type { MarkedExtension, Parser, Tokens } from "marked";
 

@@ -4,8 +4,7 @@
 // marked tries its `^`-anchored rules on the whole rest of the document for every block. WebKit's
 // regular-expression JIT stops a `^`-anchored pattern after the first position, but its interpreter
 // does not: it retries at every later position. Every rule the JIT cannot compile therefore costs
-// time proportional to the remaining input, and a parse becomes quadratic (a 1 MiB file took a
-// minute).
+// time proportional to the remaining input, and a parse becomes quadratic in the file's length.
 // A rule falls to the interpreter when it holds a counted group with a minimum of one or more
 // (`(?:-[\t ]*){3,}`), when a pattern with a back-reference is ever run through `test()` (that
 // compiled form cannot hold back-references, and the failure sticks to the pattern's source), or

@@ -1,10 +1,10 @@
 // How deep Markdown may nest before the parser sees it. The parser descends once per block quote
-// or list level, so a line of a hundred thousand ">" or "- " overflowed its stack, and lists
-// indented a thousand levels deep took it many seconds. Past the limits the rest of a line is
-// text: the first marker beyond the limit is escaped, and a list item indented further than the
-// limit allows is moved back to it.
+// or list level, so a line of a hundred thousand ">" or "- " would overflow its stack, and lists
+// indented a thousand levels deep cost it time that grows with the depth. Past the limits the
+// rest of a line is text: the first marker beyond the limit is escaped, and a list item indented
+// further than the limit allows is moved back to it.
 
-/** The deepest block quotes and lists nest on one line (the parser took a thousand). */
+/** The deepest block quotes and lists nest on one line: far past any real document. */
 export const MAX_NESTING = 256;
 /** The deepest indentation, in columns, that a list item keeps. */
 export const MAX_LIST_INDENT = 200;

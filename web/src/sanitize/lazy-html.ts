@@ -2,7 +2,8 @@
 // rendering left on the page's thread (the sanitiser needs the page's DOM), yet the book view
 // puts only the files near the view in the page. So a book is shown as soon as its files are
 // parsed, and each file is sanitised as it goes in, a part at a time where the view puts it in so
-// (a whole file took the sanitiser up to 200 ms in one go), or whole when anything else reads its
+// (a long file sanitised in one go would hold the page for a noticeable moment), or whole when
+// anything else reads its
 // `html`. Nothing unsanitised ever reaches the page: the only ways to the markup are the property
 // and the parts, and they answer with sanitised text.
 import { markRaw } from "vue";

@@ -1,8 +1,8 @@
 // The sidebar of a big book holds hundreds of file rows and, unfolded, thousands of heading rows.
-// In the moment a big book appeared in a fresh window each row took about a millisecond (making it
-// and laying it out), and the 200 rows of a big book made up half of that moment. So the sidebar
-// shows its rows in order: a new list its first rows with the book and the rest after the window's
-// next frames, and any change (unfolding every file, say) adds at most a share at once.
+// Each row costs its making and its layout, and in the moment a big book appears in a fresh window
+// all of them together would make up much of that moment. So the sidebar shows its rows in order:
+// a new list its first rows with the book and the rest after the window's next frames, and any
+// change (unfolding every file, say) adds at most a share at once.
 
 import { afterNextFrame } from "../util/next-frame";
 import type { Folding } from "./nav-folding";

@@ -1,7 +1,7 @@
 // The order in which the render worker answers: as the requests came, except that a file's code
 // is highlighted a slice at a time, with one waiting parse request answered between two slices.
-// A file full of code takes the worker a few hundred milliseconds in a fresh window; done in one
-// piece, the files behind it waited, and the progress line with them.
+// A file full of code takes the worker a while; done in one piece, the files behind it would wait,
+// and the progress line with them.
 import {
   answerRequest,
   answerStepwise,
