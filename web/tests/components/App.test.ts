@@ -1,5 +1,5 @@
 import { enableAutoUnmount, flushPromises, mount } from "@vue/test-utils";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { FakeTransport } from "../../src/api/fake-transport";
 import App from "../../src/components/App.vue";
 import { uiStore } from "../../src/store";
@@ -65,6 +65,10 @@ async function mountApp(stored: Record<string, unknown> = {}) {
   await flushPromises();
   return w;
 }
+
+// The page loads its render pipeline, a chunk of its own, when it mounts. Loaded here once, its
+// one-time cost falls in no test's time: on a busy machine the first test waited for it as well.
+beforeAll(() => import("../../src/render/render-files"));
 
 beforeEach(() => {
   shell = installFakeShell();
