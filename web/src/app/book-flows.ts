@@ -10,7 +10,7 @@
 import type { MarkdownFile, NativeApi, ReadResult } from "../api/types";
 import { setImageFolder } from "../sanitize/local-images";
 import type { RenderedFile } from "../render/types";
-import type { UiStore } from "../store";
+import { startSave, type UiStore } from "../store";
 import { withRecent } from "./recent-folders";
 
 /** What `book.folder` holds while the manual is shown. */
@@ -166,9 +166,7 @@ export function createBookFlows(deps: BookFlowDeps): BookFlows {
     store.settings.lastFolder = folder;
     store.settings.hasOpenedFolder = true;
     store.settings.recentFolders = withRecent(store.settings.recentFolders, folder);
-    store.saveSettingsRemote().catch((failure: unknown) => {
-      console.warn("saving the settings failed", failure);
-    });
+    startSave(store);
   }
 
   const openPath = async (folder: string): Promise<boolean> => {

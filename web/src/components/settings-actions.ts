@@ -1,6 +1,6 @@
 // The settings menu's actions that reach beyond the menu: the two switches and quitting.
 import type { NativeApi } from "../api/types";
-import type { UiStore } from "../store";
+import { startSave, type UiStore } from "../store";
 
 export type SwitchKey = "darkMode" | "restoreLastFolder" | "followFiles";
 
@@ -10,13 +10,6 @@ export const QUIT_QUESTION = "アプリを終了しますか？";
 export function flipSetting(store: UiStore, key: SwitchKey): void {
   store.settings[key] = !store.settings[key];
   startSave(store);
-}
-
-/** Starts a save that nobody waits for; a failure keeps the page's values as they are. */
-export function startSave(store: UiStore): void {
-  store.saveSettingsRemote().catch((failure: unknown) => {
-    console.warn("saving the settings failed", failure);
-  });
 }
 
 /** Asks with the web view's confirmation box and quits only when the user confirms. */

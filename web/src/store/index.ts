@@ -1,4 +1,11 @@
-export { uiStore, createUiStore, defaultSettings, emptyBook, settingsKeys } from "./ui-store";
+export {
+  uiStore,
+  createUiStore,
+  defaultSettings,
+  emptyBook,
+  settingsKeys,
+  startSave,
+} from "./ui-store";
 export type { UiStore, Settings, Book } from "./ui-store";
 export {
   clampNumber,

@@ -129,9 +129,14 @@ function asRecord(value: unknown): Record<string, unknown> {
     : {};
 }
 
-function startSave(save: () => Promise<void>): void {
-  // Nobody waits for these saves; a failure leaves the page's copy as it is.
-  save().catch((failure: unknown) => console.warn("saving the settings failed", failure));
+/**
+ * Starts saving every setting without waiting for it; a failure leaves the page's copy as it is
+ * (the next save writes it all again) and is reported on the console, naming `what` was saved.
+ */
+export function startSave(store: Pick<UiStore, "saveSettingsRemote">, what = "the settings"): void {
+  store.saveSettingsRemote().catch((failure: unknown) => {
+    console.warn(`saving ${what} failed`, failure);
+  });
 }
 
 /**
@@ -203,12 +208,12 @@ export function createUiStore(
   function resetFonts(): void {
     Object.assign(settings, fontDefaults);
     applyFontSettings();
-    startSave(saveSettingsRemote);
+    startSave({ saveSettingsRemote });
   }
 
   function toggleSidebar(): void {
     settings.sidebarMinified = !settings.sidebarMinified;
-    startSave(saveSettingsRemote);
+    startSave({ saveSettingsRemote });
   }
 
   return Object.assign(store, {
