@@ -1,5 +1,12 @@
 // Syntax highlighting of code blocks with a fixed set of 36 languages (highlight.js's common set),
 // registered explicitly and in this order: automatic detection lists candidates in it.
+//
+// The code boxes made here go into the page past the sanitiser (sanitize/sanitizer-bypass.ts),
+// which rests on a promise kept in this file: a box holds only the code as escaped text, inside
+// elements of our own whose one attribute is a class (the box's `qm-code-*` and `language-*`
+// classes, and the highlighter's `hljs-*` spans, which escape the text they wrap). Whatever else a
+// box were to carry (a link, a style, an attribute or text from the code or the fence word that is
+// not escaped) would reach the page unsanitised: such a box must go through the sanitiser instead.
 import hljsCore from "highlight.js/lib/core";
 import type { LanguageFn } from "highlight.js";
 import xml from "highlight.js/lib/languages/xml";
@@ -96,13 +103,16 @@ export function fenceWord(info: string | undefined): string {
 }
 
 /**
- * The longest code whose language is detected. Detection runs every language over the code: 10,000
- * characters take it about half a second, a megabyte most of a minute. Longer code without a
- * known fence word is shown plain.
+ * The longest code whose language is detected. Detection runs every language over the code, so it
+ * costs many times a highlight in one language and grows with the code's length. Longer code
+ * without a known fence word is shown plain.
  */
 export const MAX_DETECTED_CHARS = 10_000;
 
-/** The longest code highlighted in a named language (about half a second); longer is plain. */
+/**
+ * The longest code highlighted in a named language, so that one block never holds the highlighter
+ * long; longer code is plain.
+ */
 export const MAX_HIGHLIGHTED_CHARS = 256 * 1024;
 
 function highlightBody(code: string, word: string): { html: string; label: string } {
@@ -118,9 +128,9 @@ function highlightBody(code: string, word: string): { html: string; label: strin
 }
 
 /**
- * Boxes already made, by fence word and code, for the page's life: detection costs milliseconds a
- * block, and reloading, reopening or re-rendering a book must not pay it again. Up to 24 million
- * characters (keys included, about 48 MB of strings) — several large books' worth of code.
+ * Boxes already made, by fence word and code, for the page's life: detection is costly, and
+ * reloading, reopening or re-rendering a book must not pay it again. Up to 24 million characters
+ * (keys included) — several large books' worth of code.
  */
 export const highlightCache = new TextCache(24_000_000);
 
