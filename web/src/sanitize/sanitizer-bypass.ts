@@ -1,10 +1,11 @@
 // Code boxes past the sanitiser. Highlighted code is most of a technical book's markup, and
-// sanitising it is the costliest step of rendering, yet a code box is made by us from escaped
-// text and class names only. So the file's HTML goes to the sanitiser with an empty stand-in
-// element for each box, and the boxes are put back afterwards, in exactly the form the sanitiser
-// would have given them (its serialiser writes quotes as themselves and a no-break space as
-// "&nbsp;"). The stand-in is a div like the box, so the parser builds the same tree around it.
-// Where any of this cannot be vouched for, the whole file takes the sanitiser as before.
+// sanitising it is the costliest step of rendering, yet a code box is made by us from escaped text
+// and class names only (the promise markdown/highlight.ts keeps). So the file's HTML goes to the
+// sanitiser with an empty stand-in element for each box, and the boxes are put back afterwards, in
+// exactly the form the sanitiser would have given them (its serialiser writes quotes as themselves
+// and a no-break space as "&nbsp;"). The stand-in is a div like the box, so the parser builds the
+// same tree around it. Where any of this cannot be vouched for, the whole file takes the sanitiser
+// as before.
 import { runToEnd } from "../util/run-steps";
 
 /** Fence words that read the same in markup whether escaped or not. */
