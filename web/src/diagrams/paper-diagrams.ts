@@ -7,9 +7,8 @@
 //
 // Each drawing sits in a shadow root of its own. A drawing brings its stylesheet, and for a new
 // stylesheet in the document the engine works out again what it applies to across everything
-// the page holds (with the whole book in it, half a second for a book's twenty drawings; a second
-// and more each where the sheet holds @keyframes, as Mermaid's do); in a shadow root it looks no
-// further than the drawing.
+// the page holds, which with the whole book in it is costly for every drawing (more so where the
+// sheet holds @keyframes, as Mermaid's do); in a shadow root it looks no further than the drawing.
 import { afterPasses, configureMermaid, drawing, loadMermaid } from "./mermaid";
 import { syncMermaidFrame } from "./mermaid-frame";
 import { afterNextFrame } from "../util/next-frame";
