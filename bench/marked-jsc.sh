@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # marked's speed in WebKit's JavaScript engine by file size and on a 10 MiB book, as marked ships
-# and with web/src/render/marked-jit.ts applied. Prints one table per run; the checksum column must
+# and with web/src/markdown/marked-jit.ts applied. Prints one table per run; the checksum column must
 # be equal between the two runs (the same HTML). Not a test: figures only.
 #
 #   bench/marked-jsc.sh [fixed|plain|docs|patterns|docs-patterns] ...   (default: fixed, then plain)

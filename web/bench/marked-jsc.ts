@@ -1,6 +1,6 @@
 // Times marked in WebKit's JavaScript engine (run by bench/marked-jsc.sh through qm_jsc_run):
 // MB/s by file size and on a book of many files, either as marked ships ("plain") or with the
-// rule rewrite of src/render/marked-jit.ts ("fixed"). MB/s and ms/MB come from the processor time
+// rule rewrite of src/markdown/marked-jit.ts ("fixed"). MB/s and ms/MB come from the processor time
 // of the script's thread, which a machine shared with other work does not inflate as much as the
 // wall time (shown too); "max ms" is the slowest single file. Each row ends with a checksum of the
 // HTML so the two runs can be compared. "patterns" parses the mixed corpus once, for
@@ -9,13 +9,13 @@
 //   qm_jsc_run marked-jsc.js plain|fixed|patterns [label:list-file ...]
 
 import { Marked } from "marked";
-import { makeMarkedJitFriendly } from "../src/render/marked-jit";
-import { alertExtension } from "../src/render/markdown-alerts";
+import { makeMarkedJitFriendly } from "../src/markdown/marked-jit";
+import { alertExtension } from "../src/markdown/markdown-alerts";
 import {
   documentationExtensions,
   mayUseDocumentationRules,
-} from "../src/render/markdown-extensions";
-import { MARKDOWN_CASES, generateMarkdown } from "../tests/render/fixtures/markdown-corpus";
+} from "../src/markdown/markdown-extensions";
+import { MARKDOWN_CASES, generateMarkdown } from "../tests/markdown/fixtures/markdown-corpus";
 
 declare const print: (text: string) => void;
 declare const now: () => number;

@@ -7,12 +7,12 @@ import { performance } from "node:perf_hooks";
 import process from "node:process";
 import { fileURLToPath } from "node:url";
 import type { MarkdownFile } from "../src/api/types";
-import { highlightCode, highlighter } from "../src/render/highlight";
-import { parseMarkdown, parsePlain } from "../src/render/markdown";
+import { highlightCode, highlighter } from "../src/markdown/highlight";
+import { parseMarkdown, parsePlain } from "../src/markdown/markdown";
 import { renderFiles } from "../src/render/render-files";
-import { createRenderer } from "../src/render/renderer";
-import { sanitizeHtml } from "../src/render/sanitize";
-import { fileSlug } from "../src/render/slug";
+import { createRenderer } from "../src/markdown/renderer";
+import { sanitizeHtml } from "../src/sanitize/sanitize";
+import { fileSlug } from "../src/markdown/slug";
 
 const GENERATOR = fileURLToPath(new URL("../../bench/make-book.mjs", import.meta.url));
 const encoder = new TextEncoder();

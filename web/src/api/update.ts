@@ -1,14 +1,11 @@
 // Checks the maker's update feed and offers the download page of a newer version.
 //
-// The feed address is fixed at build time (VITE_UPDATE_FEED_URL, set from the CMake cache variable
-// QUILLMERE_UPDATE_FEED_URL); the default download page is the feed's own folder on that server.
+// The feed address is fixed at build time (VITE_UPDATE_FEED_URL, the build's
+// QUILLMERE_UPDATE_FEED_URL; see vite.config.ts); the default download page is the feed's own
+// folder on that server.
 import * as bridge from "./bridge";
 
-export const DEFAULT_UPDATE_FEED_URL =
-  "https://updates.bramblecote.example/setup/quillmere/latest.json";
-
-export const UPDATE_FEED_URL: string =
-  import.meta.env.VITE_UPDATE_FEED_URL || DEFAULT_UPDATE_FEED_URL;
+export const UPDATE_FEED_URL: string = import.meta.env.VITE_UPDATE_FEED_URL;
 
 /** The folder of the feed, with a trailing slash: the download page used when the feed names none. */
 export function downloadPageFor(feedUrl: string): string {

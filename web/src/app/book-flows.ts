@@ -8,7 +8,7 @@
 // flow stale, and a stale flow changes nothing more: no progress, no files, no error banner, no
 // saved settings. So the book on screen always comes from the newest flow that got a result.
 import type { MarkdownFile, NativeApi, ReadResult } from "../api/types";
-import { setImageFolder } from "../render/local-images";
+import { setImageFolder } from "../sanitize/local-images";
 import type { RenderedFile } from "../render/types";
 import { startSave, type UiStore } from "../store";
 import { withRecent } from "./recent-folders";

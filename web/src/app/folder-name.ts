@@ -1,4 +1,4 @@
-import { showBidiControls } from "../render/visible-controls";
+import { showBidiControls } from "../util/visible-controls";
 
 /**
  * The name shown for a book's folder: the last piece of the path, split at "/" and "\" with

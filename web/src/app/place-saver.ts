@@ -1,6 +1,6 @@
 // Keeps the reader's place in the settings, so that the next start opens the last folder where
 // the reader left it. Nothing is saved at exit, so the place is saved once the reader has rested.
-import type { UiStore } from "../store";
+import { startSave, type UiStore } from "../store";
 import type { FolderPlace } from "../view/reading-place";
 
 /** The place is saved once the view has not moved for this long. */
@@ -28,9 +28,7 @@ export function createPlaceSaver(deps: PlaceSaverDeps): PlaceSaver {
     const place = deps.place();
     if (!place || samePlace(place, deps.store.settings.lastPlace)) return;
     deps.store.settings.lastPlace = place;
-    deps.store.saveSettingsRemote().catch((failure: unknown) => {
-      console.warn("saving the reader's place failed", failure);
-    });
+    startSave(deps.store, "the reader's place");
   };
   return {
     moved() {

@@ -82,9 +82,9 @@ export function startUp(deps: StartupDeps): Startup {
     } else if (restoreLastFolder && hasOpenedFolder && lastFolder !== "") {
       await deps.flows.reopenFolder(lastFolder);
     } else {
-      // Each font at each size costs the engine tens of milliseconds the first time it is used;
-      // paid while the reader has yet to choose a folder, it is not paid while a book opens. (A
-      // folder reopened now warms them while it is read: warmed before, they held up its read.)
+      // Each font at each size costs the engine a moment the first time it is used; paid while the
+      // reader has yet to choose a folder, it is not paid while a book opens. (A folder reopened
+      // now warms them while it is read: warmed before, they would hold up its read.)
       deps.warmUp();
     }
   }

@@ -1,10 +1,10 @@
 // The text of every file of a book, whether its section is in the page or not, taken from the
 // file's HTML and kept, as read and folded for find (fold.ts). A file not shown yet is read in its
-// markup before sanitising (sanitising the whole of a big book took seconds; the text is the
-// same, see html-text.ts). Making a 10 MiB book's texts takes a few hundred milliseconds, so
-// nothing here makes more than one file's at a time: callers spread the work over tasks.
+// markup before sanitising (sanitising the whole of a big book costs far more; the text is the
+// same, see html-text.ts). Making a big book's texts at once would hold the page, so nothing here
+// makes more than one file's at a time: callers spread the work over tasks.
 import { toRaw } from "vue";
-import { knownHtml } from "../render/lazy-html";
+import { knownHtml } from "../sanitize/lazy-html";
 import { foldText } from "./fold";
 import { htmlText } from "./html-text";
 import { inSlices } from "./slices";

@@ -2,7 +2,7 @@
 // pauses (a slice per task: the texts of files not read yet are made on the way), the first match
 // at or after the reader's place becomes the current one, and next and previous step through
 // them all, across files, round the end of the book.
-import { yieldTask } from "../render/yield-task";
+import { yieldTask } from "../util/yield-task";
 import type { BookText } from "./book-text";
 import { foldText } from "./fold";
 import { countOccurrences } from "./occurrences";

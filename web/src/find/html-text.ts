@@ -3,11 +3,10 @@
 // HTML is the sanitiser's serialisation, or the markup before sanitising: the sanitiser takes out
 // elements and attributes, not the text a reader reads, and what it takes out with its contents
 // (scripts, styles, frames) is left out here too. The work is done by a few regular expressions,
-// which the engine runs natively: a 10 MiB book reads in some tens of milliseconds, where a
-// tokenizer written here took a second.
+// which the engine runs natively, far faster than a tokenizer written in script.
 import { RAW_TEXT_TAGS, SKIPPED_CLASSES } from "./text-rules";
 
-/** The markup of the code box whose stand-in carries `id` (see code-boxes.ts); null for none. */
+/** The markup of the code box whose stand-in carries `id` (see sanitizer-bypass.ts); null for none. */
 export type BoxMarkup = (id: string) => string | null;
 
 const COMMON: Readonly<Record<string, string>> = {

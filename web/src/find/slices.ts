@@ -1,5 +1,5 @@
 // Long work on the page's thread, a slice per task, so that input and frames go on meanwhile.
-import { yieldTask } from "../render/yield-task";
+import { yieldTask } from "../util/yield-task";
 
 /** A slice ends once it has taken this long (the window's frames wait no longer than that). */
 const SLICE_MS = 20;

@@ -1,8 +1,8 @@
 // A file that could not be rendered: the book shows an error block in its place, with the file's
 // text as plain text below it, so one bad file never hides the files beside it.
-import { escapeHtml } from "./escape";
+import { escapeHtml } from "../util/escape";
 import type { ParsedFile } from "./parse-file";
-import { fileSlug } from "./slug";
+import { fileSlug } from "../markdown/slug";
 
 /** How much of a failed file's text is shown below its error: enough to see what it is. */
 const SHOWN_SOURCE_CHARS = 20_000;

@@ -1,13 +1,18 @@
 // The first half of rendering a file: Markdown to HTML with its heading records and code boxes,
 // before sanitising. It needs no page (no DOM), so it runs in the render worker, or on the page
 // where there is no worker.
-import { type BoxList, CodeBoxes, highlightBoxes, type PendingBoxes } from "./code-boxes";
-import { highlightCode } from "./highlight";
-import { splitFrontMatter } from "./front-matter";
-import { parseMarkdownInParts } from "./markdown";
-import { limitNesting } from "./nesting-limit";
-import { createRenderer } from "./renderer";
-import { fileSlug } from "./slug";
+import {
+  type BoxList,
+  CodeBoxes,
+  highlightBoxes,
+  type PendingBoxes,
+} from "../sanitize/sanitizer-bypass";
+import { highlightCode } from "../markdown/highlight";
+import { splitFrontMatter } from "../markdown/front-matter";
+import { parseMarkdownInParts } from "../markdown/markdown";
+import { limitNesting } from "../markdown/nesting-limit";
+import { createRenderer } from "../markdown/renderer";
+import { fileSlug } from "../markdown/slug";
 import type { HeadingEntry } from "./types";
 
 /**

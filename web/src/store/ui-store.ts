@@ -127,10 +127,13 @@ function asRecord(value: unknown): Record<string, unknown> {
     : {};
 }
 
-/** Starts saving every setting without waiting; a failure leaves the page's values as they are. */
-export function startSave(store: Pick<UiStore, "saveSettingsRemote">): void {
+/**
+ * Starts saving every setting without waiting for it; a failure leaves the page's copy as it is
+ * (the next save writes it all again) and is reported on the console, naming `what` was saved.
+ */
+export function startSave(store: Pick<UiStore, "saveSettingsRemote">, what = "the settings"): void {
   store.saveSettingsRemote().catch((failure: unknown) => {
-    console.warn("saving the settings failed", failure);
+    console.warn(`saving ${what} failed`, failure);
   });
 }
 

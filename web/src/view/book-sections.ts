@@ -5,10 +5,10 @@
 // it is near the view and taken out again once it is far away and the reader has stopped scrolling.
 // The file anchors are always there, so the scroll spy and jumps to files work as before; jumps to
 // anything else go through `find`, which fills the section that holds the target first.
-import { htmlSize, htmlStartsWith, knownHtml } from "../render/lazy-html";
-import { afterNextFrame } from "../render/next-frame";
-import { fileAnchorHtml } from "../render/slug";
-import { measureStage } from "../render/stage-clock";
+import { htmlSize, htmlStartsWith, knownHtml } from "../sanitize/lazy-html";
+import { afterNextFrame } from "../util/next-frame";
+import { fileAnchorHtml } from "../markdown/slug";
+import { measureStage } from "../util/stage-clock";
 import { FarBlocks } from "./far-blocks";
 import { runInSlices } from "./fill-slices";
 import { HtmlReader } from "./html-reader";

@@ -1,10 +1,11 @@
 // The files near the view are in the page whole, and one file of a big book can be forty windows
 // long. Whatever makes the engine restyle the whole page (a drawn diagram's stylesheet, a font
-// change) also makes it lay out everything it renders again: some 200 ms for two such files, all
-// of it in one task. So the blocks of a filled file that lie well away from the view are set
-// aside: `content-visibility: hidden` at the height they were last laid out with, so that they
-// keep their place and the engine skips their insides. They are shown again before they come
-// near the view. Headings and file anchors stay as they are: the scroll spy measures them.
+// change) also makes it lay out everything it renders again, all of it in one task, at a cost that
+// grows with the length of the files in the page. So the blocks of a filled file that lie well away
+// from the view are set aside: `content-visibility: hidden` at the height they were last laid out
+// with, so that they keep their place and the engine skips their insides. They are shown again
+// before they come near the view. Headings and file anchors stay as they are: the scroll spy
+// measures them.
 
 import { keepingTextInView } from "./keep-in-view";
 
@@ -85,7 +86,7 @@ export class FarBlocks {
   /**
    * Follows the blocks of `sections` again (the files that stay in the page once printing is
    * over; the others are about to be taken out, and following the blocks of a whole big book
-   * took seconds). Each block is reported once more where it is now.
+   * would cost far more). Each block is reported once more where it is now.
    */
   release(sections: Iterable<Element>): void {
     if (!this.holding) return;

@@ -1,11 +1,11 @@
 // The stylesheet's two default font stacks name the fonts of every platform, and the engine looks
-// each name up again for every new font size and weight it lays text out in. A name the system
-// does not have is no cheaper: on Linux each costs about 2 ms per lookup, some 45 ms for the two
-// stacks' missing names, again for every size of every heading and again for every size the font
-// dialog tries. The page finds the missing names once and restates the two stacks without them.
-// The text looks exactly the same, as the engine skips a missing name anyway.
+// each name up again for every new font size and weight it lays text out in. A name the system does
+// not have is no cheaper: on Linux each lookup of one costs as much as a found one, for every
+// missing name of the two stacks, again for every size of every heading and again for every size
+// the font dialog tries. The page finds the missing names once and restates the two stacks without
+// them. The text looks exactly the same, as the engine skips a missing name anyway.
 
-import { yieldTask } from "../render/yield-task";
+import { yieldTask } from "../util/yield-task";
 
 /** The stacks the page restates, as custom properties of the root element. */
 const FONT_STACK_PROPERTIES = ["--qm-font-sans", "--qm-font-mono"] as const;

@@ -1,7 +1,7 @@
 // Hands out a file's HTML front to back in pieces for the view, sanitising no further than the
 // pieces handed out (see lazy-html.ts). A piece is made of the file's parts in order, a long part
 // cut further between its top-level elements.
-import { type HtmlParts, htmlParts } from "../render/lazy-html";
+import { type HtmlParts, htmlParts } from "../sanitize/lazy-html";
 import { htmlPieces } from "./html-pieces";
 
 /** Reads one file's sanitised HTML in pieces of at least a given size. */

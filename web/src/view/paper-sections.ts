@@ -1,10 +1,10 @@
 // Printing needs every file of the book in the page, but the screen shows only the few near the
-// view. Styled and laid out for the screen too, a 10 MiB book's half a million elements held the
-// window for many seconds, all of it thrown away when the engine lays the book out again for
-// paper. So the files put in for paper only keep the height they had while empty, and the screen
-// leaves their contents out but for the file's anchor and headings (`display: none` on screen
-// only: the engine neither styles nor lays out what it does not display). Once printing is over,
-// those that are near the view, or come near it (a jump to one of their headings), are shown;
+// view. Styled and laid out for the screen too, a big book's hundreds of thousands of elements
+// would hold the window for a long time, all of it thrown away when the engine lays the book out
+// again for paper. So the files put in for paper only keep the height they had while empty, and the
+// screen leaves their contents out but for the file's anchor and headings (`display: none` on
+// screen only: the engine neither styles nor lays out what it does not display). Once printing is
+// over, those that are near the view, or come near it (a jump to one of their headings), are shown;
 // those that the view empties again lose the mark with their contents.
 import { keepingTextInView } from "./keep-in-view";
 

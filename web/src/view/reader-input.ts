@@ -1,6 +1,6 @@
 // Adding or removing a wheel listener makes WebKit work out again which parts of the page take
-// wheel events, over everything it renders: some 200 ms with a big book's files near the view in
-// the page, 21 s with the whole book in it (after printing). So a container gets its listeners
+// wheel events, over everything it renders, which with a big book's files in the page (let alone
+// the whole book, after printing) is costly. So a container gets its listeners
 // for the reader's input once and keeps them; what wants to hear of that input subscribes here.
 
 /** The reader's own input on a container: scrolling by wheel, pressing, typing, touching. */

@@ -1,12 +1,12 @@
 // A book is shown before its files are sanitised: each part is sanitised when the view first puts
-// it in. Printing needs every part of every file, and sanitising all of a 10 MiB book takes the
-// page's thread some four seconds, which the reader would wait for after Ctrl+P. So once the book
+// it in. Printing needs every part of every file, and sanitising all of a big book takes the
+// page's thread long enough for the reader to notice the wait after Ctrl+P. So once the book
 // has been shown and the reader rests, the parts not made yet are made in small slices between
 // the window's frames, never while the reader scrolls or types (find reads the files then).
 // Other work for each file that a reader would otherwise wait for (find's texts of the files) is
 // done first the same way.
 
-import { htmlParts } from "../render/lazy-html";
+import { htmlParts } from "../sanitize/lazy-html";
 
 /** A slice sanitises parts for about this long ... */
 export const SLICE_MS = 8;

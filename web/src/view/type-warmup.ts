@@ -1,13 +1,12 @@
 // The first time the engine lays text out in a font at a size, it loads and prepares that font; in
-// a fresh window that made the first file shown take several hundred milliseconds longer, all of it
-// while the reader waits for the book. The page lays out hidden samples in the book's and the
-// sidebar's own styles instead, from start-up on and while a folder is being read: one kind of
-// text per task, as the whole sample at once held the page for over 400 ms in a fresh window.
-// (Most of that cost was the engine looking up every family of the font stacks that this system
-// does not have, for each new font and size; the stacks are now fitted first, see font-stacks.ts.)
+// a fresh window that would make the first file shown take noticeably longer, all of it while the
+// reader waits for the book. The page lays out hidden samples in the book's and the sidebar's own
+// styles instead, from start-up on and while a folder is being read: one kind of text per task, as
+// the whole sample at once would hold the page. The font stacks are fitted first (see
+// font-stacks.ts), so that the samples do not pay for the families this system does not have.
 // While a book is being rendered the samples wait (laid out between the renderer's batches they
-// held up a book opened at start-up by some 400 ms); instead the text the book opens with is laid
-// out out of sight.
+// would hold up a book opened at start-up); instead the text the book opens with is laid out out
+// of sight.
 
 import { fontStacksFitted } from "./font-stacks";
 import { htmlPieces } from "./html-pieces";
@@ -35,12 +34,12 @@ const anchor = (level: number): [string, string] =>
 
 /**
  * Each sample is an element of the first class holding the second, as in the page; one font at
- * one size each, as far as it goes (a new one took 30-70 ms in a fresh window). Most used first:
+ * one size each, as far as it goes (each new one is a cost of its own). Most used first:
  * how many are warmed before a book is shown depends on how long its folder takes to read.
  */
 const SAMPLES: [string, string][] = [
   // The progress line comes first: it appears the moment the folder's reply is in, and its small
-  // figures with even widths are a font of their own (60-130 ms the first time, just then).
+  // figures with even widths are a font of their own, prepared the first time just then.
   ["qm-progress", "パース中… 0 / 100"],
   book("<p>Text and more text, 日本語の本文、カタカナ、ひらがな。</p>"),
   heading(1, "Title 見出し"),
@@ -109,9 +108,9 @@ export async function warmTypography(
 }
 
 /**
- * How much of a file's HTML `warmTypographyFor` lays out: about the view a book opens with. Three
- * times as much (the margin below the view too) kept the page's thread busy long enough to slow
- * the render worker, on two cores, by 300-400 ms.
+ * How much of a file's HTML `warmTypographyFor` lays out: about the view a book opens with. More
+ * (the margin below the view too) would keep the page's thread busy long enough to slow the render
+ * worker where the two share few cores.
  */
 const OPENING_SAMPLE_CHARS = 8_000;
 /** ... in pieces of about this size, one per task (a piece may need several new fonts). */
@@ -119,8 +118,8 @@ const OPENING_SAMPLE_PIECE_CHARS = 1_500;
 
 /**
  * Lays out the start of a file's HTML hidden in the book's styles, a piece per task, so that the
- * fonts it needs are ready when the book is put in. In a fresh window the fonts of one view of
- * text took 150-200 ms, all in the moment the book appeared.
+ * fonts it needs are ready when the book is put in, rather than all prepared in the moment the
+ * book appears.
  */
 export async function warmTypographyFor(html: string, doc: Document = document): Promise<void> {
   let chars = 0;

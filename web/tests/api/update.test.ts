@@ -2,7 +2,6 @@ import { describe, expect, it, vi } from "vitest";
 import {
   checkForUpdate,
   compareVersions,
-  DEFAULT_UPDATE_FEED_URL,
   downloadPageFor,
   MAX_FEED_BYTES,
   MAX_NOTES_CHARS,
@@ -84,10 +83,11 @@ describe("pickDownloadUrl", () => {
 });
 
 describe("feed address", () => {
-  it("defaults to the maker's server and derives the download page from the feed's folder", () => {
-    expect(UPDATE_FEED_URL).toBe(DEFAULT_UPDATE_FEED_URL);
-    expect(downloadPageFor(DEFAULT_UPDATE_FEED_URL)).toBe(
-      "https://updates.bramblecote.example/setup/quillmere/",
+  it("is the build's address, and the download page is the feed's folder", () => {
+    expect(UPDATE_FEED_URL).toMatch(/^https:\/\/[^/]+\/.*latest\.json$/);
+    expect(downloadPageFor(UPDATE_FEED_URL)).toBe(UPDATE_FEED_URL.replace(/latest\.json$/, ""));
+    expect(downloadPageFor("https://updates.example.test/setup/quillmere/latest.json")).toBe(
+      "https://updates.example.test/setup/quillmere/",
     );
   });
 });

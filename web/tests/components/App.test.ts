@@ -1,5 +1,5 @@
 import { enableAutoUnmount, flushPromises, mount } from "@vue/test-utils";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { FakeTransport } from "../../src/api/fake-transport";
 import App from "../../src/components/App.vue";
 import { uiStore } from "../../src/store";
@@ -18,11 +18,11 @@ vi.mock("../../src/view/book-mover", () => ({
   },
 }));
 
-vi.mock("../../src/render/mermaid", () => ({
+vi.mock("../../src/diagrams/mermaid", () => ({
   renderMermaidBlocks: vi.fn(async () => {}),
   rerenderMermaidBlocks: vi.fn(async () => {}),
 }));
-vi.mock("../../src/render/paper-diagrams", () => ({ drawPaperDiagrams: vi.fn(async () => {}) }));
+vi.mock("../../src/diagrams/paper-diagrams", () => ({ drawPaperDiagrams: vi.fn(async () => {}) }));
 // The update check reaches for the network; here it only has to be started.
 vi.mock("../../src/api/update", () => ({ checkForUpdate: vi.fn(async () => "up-to-date") }));
 
@@ -65,6 +65,10 @@ async function mountApp(stored: Record<string, unknown> = {}) {
   await flushPromises();
   return w;
 }
+
+// The page loads its render pipeline, a chunk of its own, when it mounts. Loaded here once, its
+// one-time cost falls in no test's time: on a busy machine the first test waited for it as well.
+beforeAll(() => import("../../src/render/render-files"));
 
 beforeEach(() => {
   shell = installFakeShell();

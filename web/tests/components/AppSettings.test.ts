@@ -3,14 +3,13 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import AppSettings from "../../src/components/AppSettings.vue";
 import { ICON_PATHS } from "../../src/components/icon-paths";
 import { settingsKeys, uiStore } from "../../src/store";
-import { setTransport } from "../../src/api/bridge";
-import { FakeTransport } from "../../src/api/fake-transport";
-import { installStubApi } from "./stub-api";
+import type { FakeTransport } from "../../src/api/fake-transport";
+import { installFakeShell, savedPatches } from "./fake-shell";
 
-let api: ReturnType<typeof installStubApi>;
+let shell: FakeTransport;
 
 beforeEach(() => {
-  api = installStubApi();
+  shell = installFakeShell();
 });
 
 afterEach(() => {
@@ -98,7 +97,7 @@ describe("AppSettings", () => {
       expect(w.emitted(event!)).toEqual([[]]);
       expect(menuOpen(w)).toBe(true);
     }
-    expect(api.saveSettings).not.toHaveBeenCalled();
+    expect(savedPatches(shell)).toEqual([]);
   });
 
   it("flips dark mode at each press, saving all settings each time", async () => {
@@ -115,15 +114,15 @@ describe("AppSettings", () => {
     expect(item().find(".qm-menu-row-left").text()).toBe("ライトモード");
     expect(iconOf(item().element)).toBe(ICON_PATHS.sun);
     expect(knob().classes()).not.toContain("on");
-    expect(api.saveSettings).toHaveBeenCalledTimes(1);
-    const patch = api.saveSettings.mock.calls[0]![0];
+    expect(savedPatches(shell)).toHaveLength(1);
+    const patch = savedPatches(shell)[0]!;
     expect(Object.keys(patch)).toEqual([...settingsKeys]);
     expect(patch.darkMode).toBe(false);
 
     await item().trigger("click");
     expect(uiStore.settings.darkMode).toBe(true);
-    expect(api.saveSettings).toHaveBeenCalledTimes(2);
-    expect(api.saveSettings.mock.calls[1]![0].darkMode).toBe(true);
+    expect(savedPatches(shell)).toHaveLength(2);
+    expect(savedPatches(shell)[1]!.darkMode).toBe(true);
     expect(menuOpen(w)).toBe(true);
   });
 
@@ -138,12 +137,11 @@ describe("AppSettings", () => {
     await item.trigger("click");
     expect(uiStore.settings[key]).toBe(false);
     expect(item.find(".qm-switch").classes()).not.toContain("on");
-    expect(api.saveSettings.mock.calls[0]![0][key]).toBe(false);
+    expect(savedPatches(shell)[0]![key]).toBe(false);
   });
 
   it("lists recent folders above opening one; a gone folder is greyed and forgotten when chosen", async () => {
-    const shell = new FakeTransport({}, { folders_exist: () => [true, false] });
-    setTransport(shell);
+    shell.services.folders_exist = () => [true, false];
     uiStore.settings.recentFolders = ["/books/guide", "/gone/notes"];
     const w = await openMenu();
     await flushPromises();
@@ -168,7 +166,7 @@ describe("AppSettings", () => {
     expect(w.emitted("open-recent")).toEqual([["/books/guide"]]);
     await gone!.trigger("click");
     expect(uiStore.settings.recentFolders).toEqual(["/books/guide"]);
-    expect(api.saveSettings.mock.calls[0]![0].recentFolders).toEqual(["/books/guide"]);
+    expect(savedPatches(shell)[0]!.recentFolders).toEqual(["/books/guide"]);
     expect(w.emitted("open-recent")).toHaveLength(1);
   });
 
@@ -188,7 +186,7 @@ describe("AppSettings", () => {
     const w = await openMenu();
     await entry(w, "アプリを終了").trigger("click");
     expect(confirm).toHaveBeenCalledExactlyOnceWith("アプリを終了しますか？");
-    expect(api.quit).toHaveBeenCalledTimes(quits);
+    expect(shell.callsOf("app_quit")).toHaveLength(quits);
     expect(menuOpen(w)).toBe(true);
   });
 });

@@ -4,15 +4,16 @@ import { nextTick } from "vue";
 import FontSettingsDialog from "../../src/components/FontSettingsDialog.vue";
 import { formatSliderValue } from "../../src/components/font-dialog";
 import { fontDefaults, fontRanges, uiStore } from "../../src/store";
-import { installStubApi } from "./stub-api";
+import type { FakeTransport } from "../../src/api/fake-transport";
+import { installFakeShell, savedPatches } from "./fake-shell";
 
-let api: ReturnType<typeof installStubApi>;
+let shell: FakeTransport;
 
 // A dialog left mounted would keep hearing the keys of the next test.
 enableAutoUnmount(afterEach);
 
 beforeEach(() => {
-  api = installStubApi();
+  shell = installFakeShell();
 });
 
 afterEach(() => {
@@ -140,7 +141,7 @@ describe("FontSettingsDialog", () => {
     expect(uiStore.settings.headingFontScale).toBe(0.95);
     expect(rootProperty("--qm-body-size")).toBe("28px");
     expect(rootProperty("--qm-head-scale")).toBe("0.95");
-    expect(api.saveSettings).not.toHaveBeenCalled();
+    expect(savedPatches(shell)).toEqual([]);
   });
 
   it("brings a field back in line with the stored name on the next redraw", async () => {
@@ -166,7 +167,7 @@ describe("FontSettingsDialog", () => {
       "",
       "",
     ]);
-    expect(api.saveSettings).toHaveBeenCalledTimes(1);
+    expect(savedPatches(shell)).toHaveLength(1);
     expect(w.emitted("close")).toBeUndefined();
   });
 
@@ -181,7 +182,7 @@ describe("FontSettingsDialog", () => {
   ])("closes by %s with one save, also when nothing changed", async (_name, act) => {
     const w = mountDialog();
     await act(w);
-    expect(api.saveSettings).toHaveBeenCalledTimes(1);
+    expect(savedPatches(shell)).toHaveLength(1);
     expect(w.emitted("close")).toEqual([[]]);
   });
 
@@ -206,6 +207,6 @@ describe("FontSettingsDialog", () => {
     await w.find(".qm-modal-backdrop").trigger("mouseup");
     await w.find(".qm-modal-backdrop").trigger("click");
     expect(w.emitted("close")).toBeUndefined();
-    expect(api.saveSettings).not.toHaveBeenCalled();
+    expect(savedPatches(shell)).toEqual([]);
   });
 });

@@ -2,8 +2,8 @@ import { enableAutoUnmount, flushPromises, mount } from "@vue/test-utils";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { FakeTransport } from "../../src/api/fake-transport";
 import MdBook from "../../src/components/MdBook.vue";
-import { renderMermaidBlocks, rerenderMermaidBlocks } from "../../src/render/mermaid";
-import { drawPaperDiagrams } from "../../src/render/paper-diagrams";
+import { renderMermaidBlocks, rerenderMermaidBlocks } from "../../src/diagrams/mermaid";
+import { drawPaperDiagrams } from "../../src/diagrams/paper-diagrams";
 import { renderFile } from "../../src/render/render-files";
 import { uiStore } from "../../src/store";
 import { installFakeShell } from "./fake-shell";
@@ -21,11 +21,11 @@ vi.mock("../../src/view/book-mover", () => ({
   },
 }));
 
-vi.mock("../../src/render/mermaid", () => ({
+vi.mock("../../src/diagrams/mermaid", () => ({
   renderMermaidBlocks: vi.fn(async () => {}),
   rerenderMermaidBlocks: vi.fn(async () => {}),
 }));
-vi.mock("../../src/render/paper-diagrams", () => ({ drawPaperDiagrams: vi.fn(async () => {}) }));
+vi.mock("../../src/diagrams/paper-diagrams", () => ({ drawPaperDiagrams: vi.fn(async () => {}) }));
 
 const files = [
   {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { BookText, bookTextOf } from "../../src/find/book-text";
 import { nodeText } from "../../src/find/dom-text";
-import { knownHtml } from "../../src/render/lazy-html";
+import { knownHtml } from "../../src/sanitize/lazy-html";
 import { renderFile } from "../../src/render/render-files";
 
 describe("BookText", () => {

@@ -1,22 +1,20 @@
 import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { computed, isReactive, reactive } from "vue";
-import { htmlSize } from "../../src/render/lazy-html";
-import * as markdown from "../../src/render/markdown";
-import {
-  clearRenderedFiles,
-  isRendering,
-  renderFile,
-  renderFiles,
-} from "../../src/render/render-files";
+import { htmlSize } from "../../src/sanitize/lazy-html";
+import * as markdown from "../../src/markdown/markdown";
+import { RenderPipeline } from "../../src/render/render-files";
 import type { MarkdownFile } from "../../src/api/types";
 import type { RenderedFile } from "../../src/render/types";
-import * as sanitize from "../../src/render/sanitize";
+import * as sanitize from "../../src/sanitize/sanitize";
 
+let pipeline: RenderPipeline;
+beforeEach(() => {
+  pipeline = new RenderPipeline({ worker: null });
+});
 afterEach(() => {
   vi.restoreAllMocks();
-  clearRenderedFiles();
 });
 
 const file = (name: string, content: string): MarkdownFile => ({
@@ -28,7 +26,7 @@ const file = (name: string, content: string): MarkdownFile => ({
 describe("renderFile", () => {
   it("copies the file's fields and adds slug, anchor, html and headings", () => {
     const source = { ...file("01_Guide.md", "# Hi"), truncated: true };
-    const rendered = renderFile(source);
+    const rendered = pipeline.renderFile(source);
     expect(rendered).toEqual({
       ...source,
       slug: "01_guide",
@@ -46,7 +44,7 @@ describe("renderFile", () => {
     ["empty", ""],
     ["absent", undefined],
   ])("an %s content gives the anchor alone and no headings", (_, content) => {
-    const rendered = renderFile({ name: "a.md", path: "/a.md", content } as MarkdownFile);
+    const rendered = pipeline.renderFile({ name: "a.md", path: "/a.md", content } as MarkdownFile);
     expect(rendered.html).toBe(
       '<a id="a--__file__" class="qm-file-anchor" aria-hidden="true"></a>',
     );
@@ -55,15 +53,15 @@ describe("renderFile", () => {
 
   it("starts every file with fresh ids; equal slugs give equal ids", () => {
     const [upper, lower] = [
-      renderFile(file("Notes.md", "# A")),
-      renderFile(file("notes.md", "# A")),
+      pipeline.renderFile(file("Notes.md", "# A")),
+      pipeline.renderFile(file("notes.md", "# A")),
     ];
     expect(upper?.fileId).toBe(lower?.fileId);
     expect(upper?.headings).toEqual(lower?.headings);
   });
 
   it("removes scripts and event handlers and keeps our four attributes", () => {
-    const html = renderFile(
+    const html = pipeline.renderFile(
       file(
         "x.md",
         [
@@ -91,7 +89,7 @@ describe("renderFile", () => {
   });
 
   it("records headings before sanitising, so a heading's record survives its markup", () => {
-    const rendered = renderFile(file("x.md", "# <script>x</script>Title"));
+    const rendered = pipeline.renderFile(file("x.md", "# <script>x</script>Title"));
     expect(rendered.headings).toEqual([
       {
         id: "x--scriptxscripttitle",
@@ -140,7 +138,9 @@ describe("renderFiles", () => {
   ])("%i files report %j with %i pauses", async (count, reports, pauses) => {
     const timeouts = vi.spyOn(globalThis, "setTimeout");
     const progress: number[][] = [];
-    const rendered = await renderFiles(files(count), (done, total) => progress.push([done, total]));
+    const rendered = await pipeline.renderFiles(files(count), (done, total) =>
+      progress.push([done, total]),
+    );
     expect(progress).toEqual(reports);
     expect(timeouts.mock.calls.filter(([, delay]) => (delay ?? 0) === 0)).toHaveLength(pauses);
     expect(rendered.map((entry) => entry.fileId)).toEqual(
@@ -161,7 +161,7 @@ describe("renderFiles", () => {
       callback();
       return 0;
     }) as unknown as typeof setTimeout);
-    await renderFiles(files(7), (done) => order.push(`progress ${done}`));
+    await pipeline.renderFiles(files(7), (done) => order.push(`progress ${done}`));
     expect(order).toEqual([
       ...[0, 1, 2, 3, 4].map((i) => `render # File ${i}`),
       "progress 5",
@@ -173,40 +173,42 @@ describe("renderFiles", () => {
   });
 
   it("counts as under way from its call until it settles, also when a file fails", async () => {
-    const rendering = renderFiles(files(7));
-    expect(isRendering()).toBe(true);
+    const rendering = pipeline.renderFiles(files(7));
+    expect(pipeline.isRendering()).toBe(true);
     await rendering;
-    expect(isRendering()).toBe(false);
+    expect(pipeline.isRendering()).toBe(false);
     vi.spyOn(markdown, "parseMarkdownInParts").mockImplementation(() => {
       throw new Error("bad");
     });
-    const failing = renderFiles([file("new.md", "x")]);
-    expect(isRendering()).toBe(true);
+    const failing = pipeline.renderFiles([file("new.md", "x")]);
+    expect(pipeline.isRendering()).toBe(true);
     await failing;
-    expect(isRendering()).toBe(false);
+    expect(pipeline.isRendering()).toBe(false);
   });
 
   it("gives a list that a reactive store keeps as it is, files and headings unwatched", async () => {
     const store = reactive({ files: [] as RenderedFile[] });
-    store.files = await renderFiles(files(2));
+    store.files = await pipeline.renderFiles(files(2));
     expect(isReactive(store.files)).toBe(false);
     expect(isReactive(store.files[0]!.headings)).toBe(false);
   });
 
   it("works without a callback", async () => {
-    expect(await renderFiles(files(6))).toHaveLength(6);
+    expect(await pipeline.renderFiles(files(6))).toHaveLength(6);
   });
 
   it("shows a file that fails as an error block with its text, and the others as always", async () => {
-    const whole = await renderFiles(files(12));
-    clearRenderedFiles();
+    const whole = await pipeline.renderFiles(files(12));
+    pipeline.cache.clear();
     const original = markdown.parseMarkdownInParts;
     vi.spyOn(markdown, "parseMarkdownInParts").mockImplementation((source, renderer, minPart) => {
       if (source === "# File 7") throw new Error("parse <failed>");
       return original(source, renderer, minPart);
     });
     const progress: number[][] = [];
-    const rendered = await renderFiles(files(12), (done, total) => progress.push([done, total]));
+    const rendered = await pipeline.renderFiles(files(12), (done, total) =>
+      progress.push([done, total]),
+    );
     expect(progress).toEqual([
       [5, 12],
       [10, 12],
@@ -225,15 +227,18 @@ describe("renderFiles", () => {
 describe("rendered files cache", () => {
   it("renders a file again only when its name or content changed", () => {
     const parse = vi.spyOn(markdown, "parseMarkdownInParts");
-    const first = renderFile(file("a.md", "# A\n\n```\nx = 1\n```"));
-    const again = renderFile({ ...file("a.md", "# A\n\n```\nx = 1\n```"), truncated: true });
+    const first = pipeline.renderFile(file("a.md", "# A\n\n```\nx = 1\n```"));
+    const again = pipeline.renderFile({
+      ...file("a.md", "# A\n\n```\nx = 1\n```"),
+      truncated: true,
+    });
     expect(parse).toHaveBeenCalledTimes(1);
     expect(again).toEqual({ ...first, truncated: true });
     // Each result owns its heading records.
     again.headings[0]!.text = "changed";
-    expect(renderFile(file("a.md", "# A\n\n```\nx = 1\n```")).headings[0]!.text).toBe("A");
-    renderFile(file("b.md", "# A\n\n```\nx = 1\n```"));
-    renderFile(file("a.md", "# A!"));
+    expect(pipeline.renderFile(file("a.md", "# A\n\n```\nx = 1\n```")).headings[0]!.text).toBe("A");
+    pipeline.renderFile(file("b.md", "# A\n\n```\nx = 1\n```"));
+    pipeline.renderFile(file("a.md", "# A!"));
     expect(parse).toHaveBeenCalledTimes(3);
   });
 });
@@ -243,8 +248,8 @@ describe("sanitising when the html is first read", () => {
 
   it("sanitises once for every copy, and only when asked", () => {
     const sanitised = vi.spyOn(sanitize, "sanitizeHtml");
-    const first = renderFile(source());
-    const again = renderFile(source());
+    const first = pipeline.renderFile(source());
+    const again = pipeline.renderFile(source());
     expect(sanitised).not.toHaveBeenCalled();
     // The size estimate comes from the markup before sanitising, within a few characters.
     const estimate = htmlSize(first);
@@ -256,7 +261,7 @@ describe("sanitising when the html is first read", () => {
   });
 
   it("does not make a computed value over reactive files depend on the sanitising", () => {
-    const store = reactive({ files: [renderFile(source())] });
+    const store = reactive({ files: [pipeline.renderFile(source())] });
     let runs = 0;
     const sizes = computed(() => {
       runs += 1;
@@ -270,7 +275,7 @@ describe("sanitising when the html is first read", () => {
 });
 
 describe("golden files", () => {
-  const dir = join(import.meta.dirname, "fixtures");
+  const dir = join(import.meta.dirname, "..", "markdown", "fixtures");
   const names = readdirSync(dir).filter((name) => name.endsWith(".md"));
 
   it("has fixtures", () => expect(names.length).toBeGreaterThan(0));
@@ -278,7 +283,7 @@ describe("golden files", () => {
   it.each(names)("%s", (name) => {
     const content = readFileSync(join(dir, name), "utf8");
     const expected = readFileSync(join(dir, name.replace(/\.md$/, ".html")), "utf8");
-    expect(renderFile(file(name, content)).html).toBe(expected);
+    expect(pipeline.renderFile(file(name, content)).html).toBe(expected);
   });
 });
 
@@ -288,7 +293,7 @@ describe("documentation written for other tools", () => {
     ["a metadata block before it", "---\ntitle: Other\n---\n# Start\ntext"],
     ["both", "\uFEFF+++\ntitle = 'Other'\n+++\n# Start\ntext"],
   ])("%s: the heading is a heading and the content stays as read", (_, content) => {
-    const rendered = renderFile(file("a.md", content));
+    const rendered = pipeline.renderFile(file("a.md", content));
     expect(rendered.content).toBe(content);
     expect(rendered.headings).toEqual([{ id: "a--start", text: "Start", level: 1 }]);
     expect(rendered.html).toContain('<h1 id="a--start"');
@@ -298,7 +303,9 @@ describe("documentation written for other tools", () => {
   });
 
   it("shows the metadata folded at the top of its file, sanitised", () => {
-    const rendered = renderFile(file("a.md", '---\nx: "<img src=x onerror=alert(1)>"\n---\nBody'));
+    const rendered = pipeline.renderFile(
+      file("a.md", '---\nx: "<img src=x onerror=alert(1)>"\n---\nBody'),
+    );
     expect(rendered.html).toMatch(
       /^<a [^>]*><\/a><details class="qm-front-matter"><summary>メタデータ<\/summary><table/,
     );
@@ -308,7 +315,9 @@ describe("documentation written for other tools", () => {
 
   it("labels headings with the text the book shows", () => {
     const content = "# Install **now** with `npm`\n## Step &amp;amp; more\n### [Link](x.md) &copy;";
-    const labels = renderFile(file("a.md", content)).headings.map((h) => h.label ?? h.text);
+    const labels = pipeline
+      .renderFile(file("a.md", content))
+      .headings.map((h) => h.label ?? h.text);
     expect(labels).toEqual(["Install now with npm", "Step &amp; more", "Link ©"]);
   });
 });
@@ -316,6 +325,6 @@ describe("documentation written for other tools", () => {
 describe("sidebar labels of headings with notes and math", () => {
   it("leave the note's number out", () => {
     const content = "# Title[^1] with $x$\n\n[^1]: note";
-    expect(renderFile(file("a.md", content)).headings[0]?.label).toBe("Title with x");
+    expect(pipeline.renderFile(file("a.md", content)).headings[0]?.label).toBe("Title with x");
   });
 });

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { htmlParts } from "../../src/render/lazy-html";
-import { clearRenderedFiles, renderFile } from "../../src/render/render-files";
-import * as sanitize from "../../src/render/sanitize";
-import { fileAnchorHtml } from "../../src/render/slug";
+import { htmlParts } from "../../src/sanitize/lazy-html";
+import { RenderPipeline } from "../../src/render/render-files";
+import * as sanitize from "../../src/sanitize/sanitize";
+import { fileAnchorHtml } from "../../src/markdown/slug";
 import { BookSections, EMPTY_MARK, sectionShells } from "../../src/view/book-sections";
 import { FAR_MARK } from "../../src/view/far-blocks";
 import { PAPER_MARK } from "../../src/view/paper-sections";
@@ -16,7 +16,11 @@ interface FakeObserver {
 let observers: FakeObserver[];
 let frames: Array<() => void>;
 
+let pipeline: RenderPipeline;
+const renderFile: RenderPipeline["renderFile"] = (file) => pipeline.renderFile(file);
+
 beforeEach(() => {
+  pipeline = new RenderPipeline({ worker: null });
   observers = [];
   frames = [];
   vi.stubGlobal(
@@ -47,7 +51,6 @@ afterEach(() => {
   vi.useRealTimers();
   vi.unstubAllGlobals();
   vi.restoreAllMocks();
-  clearRenderedFiles();
 });
 
 /** A file whose contents are `height` px tall once in the page. */

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { htmlParts } from "../../src/render/lazy-html";
+import { htmlParts } from "../../src/sanitize/lazy-html";
 import { renderFile } from "../../src/render/render-files";
-import * as sanitize from "../../src/render/sanitize";
+import * as sanitize from "../../src/sanitize/sanitize";
 import {
   PAUSE_MS,
   QUIET_MS,
