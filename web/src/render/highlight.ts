@@ -38,6 +38,7 @@ import yaml from "highlight.js/lib/languages/yaml";
 import typescript from "highlight.js/lib/languages/typescript";
 import vbnet from "highlight.js/lib/languages/vbnet";
 import wasm from "highlight.js/lib/languages/wasm";
+import { codeRuns } from "./block-runs";
 import { escapeHtml } from "./escape";
 import { TextCache } from "./text-cache";
 
@@ -157,7 +158,7 @@ function codeBox(html: string, label: string): string {
   const labelHtml = label === "" ? "" : `<div class="qm-code-lang">${escapeHtml(label)}</div>`;
   return (
     `<div class="qm-code-wrap">${labelHtml}<pre class="qm-pre">` +
-    `<code class="hljs language-${escapeHtml(label)}">${html}</code></pre></div>\n`
+    `<code class="hljs language-${escapeHtml(label)}">${codeRuns(html)}</code></pre></div>\n`
   );
 }
 

@@ -1,0 +1,38 @@
+// The Markdown library's inline rules try each delimiter, bracket and backslash against the rest
+// of its paragraph, so their cost grows faster than the paragraph: one of a few hundred thousand
+// characters (a generated line, a minified blob, a file written to hang the viewer) held the render
+// worker until it was given up, and the file became an error block. Text past a length no written
+// paragraph reaches is therefore shown as it is written, escaped, and cut into runs that the page
+// lays out one at a time (see block-runs.ts).
+import type { Lexer, Token } from "marked";
+import { escapeHtml } from "./escape";
+import { textRuns } from "./block-runs";
+
+/** Inline text longer than this is shown as plain text. */
+export const PLAIN_INLINE_CHARS = 20_000;
+
+/** The inline tokens of `text` when it is past `PLAIN_INLINE_CHARS`: one run of escaped text. */
+export function plainInlineTokens(text: string): Token[] | null {
+  if (text.length <= PLAIN_INLINE_CHARS) return null;
+  return [{ type: "text", raw: text, text: textRuns(escapeHtml(text)), escaped: true }];
+}
+
+const PATCHED = Symbol.for("quillmere.plainInline");
+
+/**
+ * Makes `lexer` (the library's lexer class) read long inline text as plain text. Every inline
+ * text goes through its `inlineTokens` (paragraphs, headings, table cells, list items), after
+ * the block rules have joined a paragraph's lines.
+ */
+export function readLongInlineAsPlain(lexer: typeof Lexer): void {
+  const proto = lexer.prototype as Lexer & { [PATCHED]?: true };
+  if (proto[PATCHED]) return;
+  const original = proto.inlineTokens;
+  proto.inlineTokens = function (this: Lexer, src: string, tokens: Token[] = []): Token[] {
+    const plain = plainInlineTokens(src);
+    if (plain === null) return original.call(this, src, tokens);
+    tokens.push(...plain);
+    return tokens;
+  };
+  proto[PATCHED] = true;
+}
