@@ -4,17 +4,52 @@
 // worker until it was given up, and the file became an error block. Text past a length no written
 // paragraph reaches is therefore shown as it is written, escaped, and cut into runs that the page
 // lays out one at a time (see block-runs.ts).
-import type { Lexer, Token } from "marked";
+import type { Lexer, Token, Tokens } from "marked";
 import { escapeHtml } from "./escape";
 import { textRuns } from "./block-runs";
 
 /** Inline text longer than this is shown as plain text. */
 export const PLAIN_INLINE_CHARS = 20_000;
 
-/** The inline tokens of `text` when it is past `PLAIN_INLINE_CHARS`: one run of escaped text. */
+const PLAIN = Symbol("plain run");
+
+/**
+ * The inline tokens of `text` when it is past `PLAIN_INLINE_CHARS`: its runs of escaped text
+ * (see `textRuns`), a token each; null for shorter text.
+ */
 export function plainInlineTokens(text: string): Token[] | null {
   if (text.length <= PLAIN_INLINE_CHARS) return null;
-  return [{ type: "text", raw: text, text: textRuns(escapeHtml(text)), escaped: true }];
+  const runs = textRuns(escapeHtml(text)).split(/(?=<span class=)/);
+  return runs.map((run, index) => ({
+    type: "text",
+    raw: index === 0 ? text : "",
+    text: run,
+    escaped: true,
+    [PLAIN]: true,
+  }));
+}
+
+/**
+ * `tokens` (a document's top-level tokens) with each paragraph shown as plain text in more than
+ * one run replaced by a paragraph per run, in place: each is then a block of its own, which the
+ * file's parts can be cut between and the page puts in a piece at a time.
+ */
+export function splitPlainParagraphs(tokens: Token[]): Token[] {
+  for (let i = 0; i < tokens.length; i += 1) {
+    const token = tokens[i] as Token;
+    if (token.type !== "paragraph") continue;
+    const runs = (token as Tokens.Paragraph).tokens;
+    if (runs.length < 2 || !runs.every((run) => PLAIN in run)) continue;
+    const paragraphs = runs.map((run, index) => ({
+      ...(token as Tokens.Paragraph),
+      raw: index === 0 ? token.raw : "",
+      text: (run as Tokens.Text).text,
+      tokens: [run],
+    }));
+    tokens.splice(i, 1, ...paragraphs);
+    i += paragraphs.length - 1;
+  }
+  return tokens;
 }
 
 const PATCHED = Symbol.for("quillmere.plainInline");

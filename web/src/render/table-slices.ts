@@ -4,7 +4,7 @@
 // own, which the file's parts can be cut between (sanitised one at a time) and which the engine
 // skips while it is away from the view (the stylesheet's `content-visibility: auto`). The slices
 // lay their columns out at equal widths across the book's width, so that they line up.
-import type { MarkedExtension, Token, Tokens } from "marked";
+import type { Token, Tokens } from "marked";
 
 /** A long table is cut into slices of this many rows. */
 export const SLICE_ROWS = 200;
@@ -55,6 +55,3 @@ export function tableBox(token: Tokens.Table, headerCells: string, rows: string)
     `<tbody>${rows}</tbody></table></div>\n`
   );
 }
-
-/** Has the library cut long tables into slices wherever it parses a whole document at once. */
-export const tableSlicing: MarkedExtension = { hooks: { processAllTokens: sliceLongTables } };

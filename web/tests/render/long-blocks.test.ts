@@ -7,11 +7,6 @@ import { SLICE_ROWS } from "../../src/render/table-slices";
 
 const render = (source: string) =>
   parseMarkdownInParts(source, createRenderer("f", [], new Set()), 0);
-const textOf = (html: string): string => {
-  const box = document.createElement("div");
-  box.innerHTML = html;
-  return box.textContent ?? "";
-};
 
 // Lines whose inline rules cost the library far more than their length.
 const LONG = PLAIN_INLINE_CHARS + 10;
@@ -24,11 +19,22 @@ describe("inline text past the plain-text length", () => {
     ["backslashes", long("\\")],
     ["mixed inline markup", long("word *em* `code` [l](u) ")],
     ["angle brackets", long("<")],
-  ])("%s: shown as written, as escaped text", (_, line) => {
-    const { html } = render(`${line}\n`);
-    expect(html).not.toMatch(/<(?:a|em|strong|code) /);
-    expect(html.startsWith("<p>")).toBe(true);
-    expect(textOf(sanitizeHtml(html)).trim()).toBe(line.trim());
+  ])("%s: shown as written, in paragraphs the file can be cut between", (_, line) => {
+    const { html, cuts } = render(`before\n\n${line}\n`);
+    expect(html).not.toMatch(/<(?:a|em|strong|code)[ >]/);
+    const box = document.createElement("div");
+    box.innerHTML = sanitizeHtml(html);
+    const runs = [...box.querySelectorAll("p > .qm-text-run")];
+    expect(
+      runs
+        .map((run) => run.textContent)
+        .join("")
+        .trim(),
+    ).toBe(line.trim());
+    expect(runs.length).toBeGreaterThan(1);
+    expect(cuts.map((cut) => html.startsWith('<p><span class="qm-text-run">', cut))).toEqual(
+      runs.map(() => true),
+    );
   });
 
   it.each([
