@@ -3,7 +3,8 @@
 // match in a file whose section was empty and brings it into view, Escape closes the bar and gives
 // the keyboard back to the book; Select All and Copy put every file of a 200-file book on the
 // clipboard, a code box's copy button copies exactly its code, and copied markup carries no theme
-// colours.
+// colours. The last file holds a long listing and a long table, which the page lays out only near the
+// view: find lands on a word deep in each, and the copy holds every line and row of them.
 //
 //   node find.e2e.mjs <path to the quillmere executable>
 
@@ -26,12 +27,24 @@ const CODE = 'for name in *.md; do\n  echo "$name" | tr a-z A-Z\ndone';
 const paragraph =
   "本文の段落です。Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod " +
   "tempor incididunt ut labore et dolore magna aliqua.\n\n";
+// The long blocks' words are found once each, in their last part.
+const LONG_LINES = 3000;
+const LONG_ROWS = 1000;
+const longCode = Array.from({ length: LONG_LINES }, (_, i) =>
+  i === LONG_LINES - 400 ? "line zqx here" : `line ${i} of the listing`,
+).join("\n");
+const longTable = Array.from(
+  { length: LONG_ROWS },
+  (_, i) => `| row ${i} | ${i === LONG_ROWS - 80 ? "vwy" : "cell"} |`,
+).join("\n");
+const longBlocks = `\`\`\`\n${longCode}\n\`\`\`\n\n| a | b |\n|---|---|\n${longTable}\n\n`;
 const files = {};
 for (let n = 1; n <= FILES; n += 1) {
   let text = `# 第${n}章\n\n`;
   if (n === 1) text += `The ＡＢＣ of it.\n\n\`\`\`sh\n${CODE}\n\`\`\`\n\n`;
   text += paragraph.repeat(12);
   if (n === FAR) text += "Far down: the aBc again.\n\n";
+  if (n === FILES) text += longBlocks;
   text += `第${n}章の終わり。\n`;
   files[`${String(n).padStart(3, "0")}.md`] = text;
 }
@@ -106,6 +119,31 @@ async function main() {
     "Escape closed the bar, took the marks away and gave the keyboard to the book",
   );
 
+  for (const word of ["zqx", "vwy"]) {
+    await viewer.key("ctrl+f");
+    await waitFor("the find bar again", () =>
+      script(
+        `return document.activeElement?.classList.contains("qm-find-input") ?? false;`,
+      ),
+    );
+    await viewer.key("ctrl+a");
+    await viewer.type(word);
+    await countShows("1 / 1");
+    const found = await waitFor(`${word} in view`, () =>
+      script(`const range = CSS.highlights.get("qm-find-current")?.values().next().value;
+        if (!range) return null;
+        const view = document.querySelector(".qm-book").getBoundingClientRect();
+        const box = range.getBoundingClientRect();
+        return box.height > 0 && box.top >= view.top && box.bottom <= view.bottom
+          ? range.toString() : null;`),
+    );
+    assert.equal(found, word);
+    await viewer.key("Escape");
+  }
+  console.log(
+    "find landed on a word deep in a long listing and in a long table",
+  );
+
   await viewer.key("ctrl+a");
   const selected = await script(`const range = getSelection().getRangeAt(0);
     return range.startContainer.classList?.contains("qm-book-inner") &&
@@ -123,8 +161,24 @@ async function main() {
     last = at;
   }
   assert.ok(!copied.includes("コピー"), "no button label is copied");
+  for (let i = 0; i < LONG_LINES; i += 1) {
+    const line =
+      i === LONG_LINES - 400 ? "line zqx here" : `line ${i} of the listing`;
+    assert.ok(
+      copied.includes(`${line}\n`),
+      `line ${i} of the long listing is copied`,
+    );
+  }
+  // A copy writes a table's cells one after the other.
+  for (let i = 0; i < LONG_ROWS; i += 1) {
+    const cell = i === LONG_ROWS - 80 ? "vwy" : "cell";
+    assert.ok(
+      copied.includes(`row ${i}${cell}`),
+      `row ${i} of the long table is copied`,
+    );
+  }
   console.log(
-    `Select All and Copy put all ${FILES} files on the clipboard, in order`,
+    `Select All and Copy put all ${FILES} files on the clipboard, in order, the long blocks whole`,
   );
 
   await script(`document.querySelector(".qm-book").scrollTop = 0;`);

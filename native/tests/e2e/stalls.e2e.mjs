@@ -44,6 +44,51 @@ async function show(name, text) {
   return row;
 }
 
+/** Counts what of a long block is in the page: a table's rows, a listing's characters. */
+const HOW_MUCH = {
+  "table-rows.md": `return document.querySelectorAll(".qm-book-inner tbody tr").length;`,
+  "untagged-code.md": `const code = document.querySelector(".qm-book-inner pre code");
+    return code ? code.textContent.length : 0;`,
+};
+
+/** How much of each long block `HOW_MUCH` must find once the whole file is in the page. */
+function wholeAmount(name, text) {
+  if (name === "table-rows.md") return text.trim().split("\n").length - 2;
+  const code = text.slice(text.indexOf("\n") + 1, text.lastIndexOf("```"));
+  return code.replace(/\n$/, "").length;
+}
+
+/**
+ * The reader presses End in a long block just shown: all of it must come into the page, the
+ * window drawing meanwhile. Prints the longest gap between frames from the key until a second
+ * after the block was whole.
+ */
+async function readToEnd(name, text) {
+  await viewer.script(`const watch = { longest: 0, running: true };
+    window.__qmFrames = watch;
+    let last = performance.now();
+    const frame = (now) => {
+      watch.longest = Math.max(watch.longest, now - last);
+      last = now;
+      if (watch.running) requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);`);
+  await viewer.key("End");
+  const whole = wholeAmount(name, text);
+  await waitFor(
+    `all of ${name} to come into the page`,
+    async () => (await viewer.script(HOW_MUCH[name])) === whole,
+    60_000,
+  );
+  await sleep(1000);
+  const longest = await viewer.script(
+    "window.__qmFrames.running = false; return window.__qmFrames.longest;",
+  );
+  console.log(
+    `${"  End, all in the page".padEnd(24)} longest stall ${String(Math.round(longest)).padStart(6)} ms`,
+  );
+}
+
 /** A real click on the book's link to an id that no element has, timed like a showing. */
 async function clickMissingAnchor() {
   const frames = await viewer.watchFrames("missing-anchor.md");
@@ -62,6 +107,7 @@ await runWindowTest(
     for (const [name, text] of Object.entries(hostileCorpus())) {
       await show(name, text);
       if (name === "missing-anchor.md") await clickMissingAnchor();
+      if (name in HOW_MUCH) await readToEnd(name, text);
       if (name === "big-diagram.md") {
         const held = await viewer.script(
           "return [...document.querySelectorAll('.qm-mermaid-draw')].map((b) => b.textContent);",

@@ -47,6 +47,7 @@ import vbnet from "highlight.js/lib/languages/vbnet";
 import wasm from "highlight.js/lib/languages/wasm";
 import { escapeHtml } from "../util/escape";
 import { TextCache } from "../util/text-cache";
+import { codeRuns } from "./block-runs";
 
 const LANGUAGES: [string, LanguageFn][] = [
   ["xml", xml],
@@ -167,7 +168,7 @@ function codeBox(html: string, label: string): string {
   const labelHtml = label === "" ? "" : `<div class="qm-code-lang">${escapeHtml(label)}</div>`;
   return (
     `<div class="qm-code-wrap">${labelHtml}<pre class="qm-pre">` +
-    `<code class="hljs language-${escapeHtml(label)}">${html}</code></pre></div>\n`
+    `<code class="hljs language-${escapeHtml(label)}">${codeRuns(html)}</code></pre></div>\n`
   );
 }
 

@@ -3,22 +3,25 @@
 // options or a patch of the library's rules is made here once.
 import { Lexer, Marked, Parser, Renderer, type Token } from "marked";
 import { makeMarkedJitFriendly } from "./marked-jit";
+import { readLongInlineAsPlain } from "./plain-inline";
 import {
   appendFootnotes,
   documentationExtensions,
   mayUseDocumentationRules,
 } from "./markdown-extensions";
+import { cutLongBlocks, longBlockCutting } from "./long-blocks";
 import { mayOutliveItsBlock } from "./raw-html";
 
 /** GitHub-flavoured Markdown; a single line break inside a paragraph stays a plain line break. */
 export const markdownOptions = { gfm: true, breaks: false } as const;
 
-const markdown = new Marked(markdownOptions);
+const markdown = new Marked(markdownOptions).use(longBlockCutting);
 // Same output, but linear and compiled in WebKit's engine (its rules are shared by every instance).
 makeMarkedJitFriendly(markdown);
+readLongInlineAsPlain(Lexer);
 // The same with the rules for documentation written for other tools, for the documents that may
 // use them (see markdown-extensions.ts).
-const documentation = new Marked(markdownOptions).use(...documentationExtensions);
+const documentation = new Marked(markdownOptions).use(...documentationExtensions, longBlockCutting);
 const instanceFor = (source: string): Marked =>
   mayUseDocumentationRules(source) ? documentation : markdown;
 
@@ -64,7 +67,7 @@ export function parseMarkdownInParts(
   minPart: number,
 ): PartedHtml {
   const options = { ...instanceFor(source).defaults, renderer, async: false };
-  const tokens = Lexer.lex(source, options);
+  const tokens = cutLongBlocks(Lexer.lex(source, options));
   appendFootnotes(tokens);
   const parser = new Parser(options);
   const cuts: number[] = [];

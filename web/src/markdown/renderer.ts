@@ -10,6 +10,7 @@ import { Renderer, renderInline } from "./markdown";
 import { mathHtml } from "./markdown-math";
 import { tieRendererToFile } from "./renderer-file";
 import { claimHeadingId } from "./slug";
+import { tableBox } from "./table-slices";
 import type { HeadingEntry } from "../render/types";
 
 /** Turns a code block's text and fence word into a code box; `highlightCode` unless replaced. */
@@ -87,10 +88,7 @@ export function createRenderer(
   renderer.table = (token: Tokens.Table): string => {
     const header = token.header.map(tableCell).join("");
     const rows = token.rows.map((row) => `<tr>${row.map(tableCell).join("")}</tr>`).join("");
-    return (
-      `<div class="qm-table-wrap"><table class="qm-table"><thead><tr>${header}</tr></thead>` +
-      `<tbody>${rows}</tbody></table></div>\n`
-    );
+    return tableBox(token, header, rows);
   };
 
   return renderer;

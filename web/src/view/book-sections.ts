@@ -14,6 +14,7 @@ import { runInSlices } from "./fill-slices";
 import { HtmlReader } from "./html-reader";
 import { draftMayHoldId, idNeedle } from "./id-needles";
 import { PaperSections } from "./paper-sections";
+import { showSkippedAround } from "./skipped-blocks";
 import { onReaderInput } from "./reader-input";
 
 /** What a section needs of its file. */
@@ -323,6 +324,7 @@ export class BookSections {
     const section = element?.closest<HTMLElement>(".qm-file");
     if (section) this.paper?.reveal(section);
     if (element) this.aside?.reveal(element);
+    if (element) showSkippedAround(element);
   }
 
   private search(

@@ -8,6 +8,7 @@
 // measures them.
 
 import { keepingTextInView } from "./keep-in-view";
+import { showSkippedIn } from "./skipped-blocks";
 
 /** Marks a block that is set aside; it keeps the height it had (inline `height`). */
 export const FAR_MARK = "data-qm-far";
@@ -136,6 +137,7 @@ export class FarBlocks {
     const ranges = Array.from({ length: selection.rangeCount }, (_, i) => selection.getRangeAt(i));
     const aside = this.container.querySelectorAll(`[${FAR_MARK}]`);
     this.show(Array.from(aside).filter((block) => ranges.some((r) => r.intersectsNode(block))));
+    showSkippedIn(this.container, ranges);
   };
 
   private onEntries(entries: IntersectionObserverEntry[]): void {

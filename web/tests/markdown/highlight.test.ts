@@ -109,7 +109,12 @@ describe("highlightCode", () => {
       const line = "let a = 1 < 2;\n";
       const code = line.repeat(Math.ceil((limit + 1) / line.length));
       const escaped = code.replace(/</g, "&lt;");
-      expect(highlightCode(code, word)).toBe(box(label, escaped));
+      // A listing this long comes in runs of lines (see block-runs.ts); inside them, no highlighting.
+      const withoutRuns = highlightCode(code, word).replace(
+        /<span class="qm-code-run">|<\/span>/g,
+        "",
+      );
+      expect(withoutRuns).toBe(box(label, escaped));
       expect(auto).not.toHaveBeenCalled();
       expect(named).not.toHaveBeenCalled();
       expect(highlightCode(code.slice(0, limit), word)).toContain("<span");
