@@ -10,7 +10,7 @@
 //   node print.e2e.mjs <path to the quillmere executable>
 
 import { execFileSync } from "node:child_process";
-import { existsSync, readFileSync } from "node:fs";
+import { existsSync } from "node:fs";
 import { join } from "node:path";
 import assert from "node:assert/strict";
 import {

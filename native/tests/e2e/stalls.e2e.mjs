@@ -16,6 +16,7 @@ import {
   scratch,
   sleep,
   startViewer,
+  waitFor,
   writeBook,
 } from "./viewer.mjs";
 
