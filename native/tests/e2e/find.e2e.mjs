@@ -169,11 +169,11 @@ async function main() {
       `line ${i} of the long listing is copied`,
     );
   }
-  // A copy writes a table's cells one after the other.
+  // A copy writes a table's rows as lines of cells apart by tabs.
   for (let i = 0; i < LONG_ROWS; i += 1) {
     const cell = i === LONG_ROWS - 80 ? "vwy" : "cell";
     assert.ok(
-      copied.includes(`row ${i}${cell}`),
+      copied.includes(`\nrow ${i}\t${cell}\n`),
       `row ${i} of the long table is copied`,
     );
   }

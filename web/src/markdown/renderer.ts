@@ -85,9 +85,11 @@ export function createRenderer(
     return `<a href="${escapeHtml(href)}"${title} ${linkClass(href)}>${renderInline(token.tokens)}</a>`;
   };
 
+  // A tab between cells and a line feed after each row: the table's text (find, copy) reads as
+  // rows of cells, not as one run of words. The engine draws neither inside a table.
   renderer.table = (token: Tokens.Table): string => {
-    const header = token.header.map(tableCell).join("");
-    const rows = token.rows.map((row) => `<tr>${row.map(tableCell).join("")}</tr>`).join("");
+    const header = token.header.map(tableCell).join("\t");
+    const rows = token.rows.map((row) => `<tr>${row.map(tableCell).join("\t")}</tr>\n`).join("");
     return tableBox(token, header, rows);
   };
 

@@ -49,7 +49,7 @@ export function sliceLongTables(tokens: Token[]): Token[] {
 export function tableBox(token: Tokens.Table, headerCells: string, rows: string): string {
   const slice = tableSliceOf(token);
   const wrap = slice === undefined ? "qm-table-wrap" : "qm-table-wrap qm-table-slice";
-  const head = slice === "more" ? "" : `<thead><tr>${headerCells}</tr></thead>`;
+  const head = slice === "more" ? "" : `<thead><tr>${headerCells}</tr>\n</thead>`;
   return (
     `<div class="${wrap}"><table class="qm-table">${head}` +
     `<tbody>${rows}</tbody></table></div>\n`

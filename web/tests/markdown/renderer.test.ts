@@ -161,10 +161,10 @@ describe("tables", () => {
     const markdown = "| a | b | c | d |\n|---|:--|:-:|--:|\n| 1 | **2** | 3 | 4 |\n| 5 |";
     expect(render(markdown).html).toBe(
       '<div class="qm-table-wrap"><table class="qm-table"><thead><tr>' +
-        '<th align="left">a</th><th align="left">b</th><th align="center">c</th><th align="right">d</th>' +
-        "</tr></thead><tbody>" +
-        '<tr><td align="left">1</td><td align="left"><strong>2</strong></td><td align="center">3</td><td align="right">4</td></tr>' +
-        '<tr><td align="left">5</td><td align="left"></td><td align="center"></td><td align="right"></td></tr>' +
+        '<th align="left">a</th>\t<th align="left">b</th>\t<th align="center">c</th>\t<th align="right">d</th>' +
+        "</tr>\n</thead><tbody>" +
+        '<tr><td align="left">1</td>\t<td align="left"><strong>2</strong></td>\t<td align="center">3</td>\t<td align="right">4</td></tr>\n' +
+        '<tr><td align="left">5</td>\t<td align="left"></td>\t<td align="center"></td>\t<td align="right"></td></tr>\n' +
         "</tbody></table></div>\n",
     );
   });
@@ -172,8 +172,14 @@ describe("tables", () => {
   it("writes tbody for a table without rows", () => {
     expect(render("| a |\n|---|").html).toBe(
       '<div class="qm-table-wrap"><table class="qm-table"><thead><tr><th align="left">a</th>' +
-        "</tr></thead><tbody></tbody></table></div>\n",
+        "</tr>\n</thead><tbody></tbody></table></div>\n",
     );
+  });
+
+  it("reads as rows of cells: a tab between cells, a line feed after each row", () => {
+    const html = render("| a | b |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |").html;
+    const text = new DOMParser().parseFromString(html, "text/html").body.textContent;
+    expect(text).toBe("a\tb\n1\t2\n3\t4\n\n");
   });
 });
 
