@@ -16,7 +16,6 @@ endfunction()
 add_executable(services_tests
     command_table_test.cpp
     executable_path_test.cpp
-    json_steps_test.cpp
     json_text_test.cpp
     manual_locator_test.cpp
     path_text_test.cpp
@@ -63,6 +62,7 @@ add_executable(shell_rules_tests
     app_menu_test.cpp
     page_bridge_test.cpp
     page_policy_test.cpp
+    reply_parts_test.cpp
 )
 target_link_libraries(shell_rules_tests PRIVATE qm_shell GTest::gtest_main)
 qm_wine_tests(shell_rules_tests)

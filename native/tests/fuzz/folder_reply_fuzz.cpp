@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (at < pieces.size()) {
         warnings.push_back(pieces[at]);
     }
-    const std::string json = std::move(writer).finish(warnings);
+    const std::string json = std::move(writer).finish(warnings).take_text();
     const std::optional<qm::Json> parsed = qm::parse_json(json);
     require(parsed.has_value() && parsed->is_object());
     require(parsed->at("files").is_array() && parsed->at("files").size() == files);
