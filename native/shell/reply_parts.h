@@ -52,7 +52,7 @@ public:
     // The records of part `index` (below `count()`).
     std::vector<ReplyRecord> part(std::size_t index) const;
 
-    // Calls `read` with the value text of `record` (one of this reply's) ended by a NUL, for
+    // Calls `read` with the text of `record` (a value of this reply's parts) ended by a NUL, for
     // readers that take C strings. The NUL stands in for the byte after the text only during the
     // call: copied out, a folder's pieces would add up to another copy of its whole text.
     template <class Read>

@@ -166,6 +166,21 @@ TEST(ReplyPartsTest, PartsRebuildTheValueThatTheWholeTextGives) {
     }
 }
 
+TEST(ReplyPartsTest, HandsEachValueOverAsACStringAndPutsTheTextBack) {
+    const std::string whole = awkward_book().text();
+    ReplyParts parts(awkward_book(), 0);
+    for (std::size_t i = 0; i < parts.count(); ++i) {
+        for (const ReplyRecord& record : parts.part(i)) {
+            if (record.kind == JsonStep::Kind::Value) {
+                EXPECT_EQ(
+                    parts.with_c_string(record, [](const char* text) { return std::string(text); }),
+                    record.text);
+            }
+        }
+    }
+    EXPECT_EQ(rebuilt(parts), parse_json(whole));
+}
+
 // The page asks for parts one at a time; each step is one request and what it gets.
 struct PartRequest {
     std::string page;
