@@ -76,13 +76,13 @@ std::size_t plain_read(const fs::path& folder) {
     return total;
 }
 
-std::string run_command(const std::string& args, BenchHost& host) {
+std::string run_command(const qm::Json& args, BenchHost& host) {
     qm::CommandReply reply = qm::dispatch_command("md_read_folder", args, host);
     if (reply.kind != qm::ReplyKind::Success) {
-        std::fprintf(stderr, "md_read_folder failed: %s\n", reply.json.c_str());
+        std::fprintf(stderr, "md_read_folder failed: %s\n", reply.error.c_str());
         std::exit(1);
     }
-    return std::move(reply.json);
+    return std::move(reply.value).take_text();
 }
 
 std::string nlohmann_json_text(const qm::FolderResult& result) {
@@ -107,7 +107,7 @@ long max_rss_kib() {
 }
 
 // Peak resident memory of a fresh child around one command: {before, after} in KiB.
-std::pair<long, long> measure_peak(const std::string& args) {
+std::pair<long, long> measure_peak(const qm::Json& args) {
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0) {
         return {0, 0};
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     }
     const fs::path folder = argv[1];
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
-    const std::string args = nlohmann::json{{"folder", folder.string()}}.dump();
+    const qm::Json args = {{"folder", folder.string()}};
     BenchHost host;
 
     // First, while this process is still small: the memory of one read in a child.

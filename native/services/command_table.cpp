@@ -3,6 +3,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "executable_path.h"
 #include "folder_reader.h"
@@ -19,24 +21,24 @@ namespace {
 
 constexpr const char* kManualNotFound = "取扱説明書が見つかりません";
 
-CommandReply json_string_reply(ReplyKind kind, std::string_view text) {
-    std::string json;
-    append_json_string(json, text);
-    return {kind, std::move(json)};
+CommandReply success(OutlinedJson value) {
+    return {ReplyKind::Success, std::move(value), {}};
 }
 
-CommandReply success(std::string json) {
-    return {ReplyKind::Success, std::move(json)};
-}
-
-CommandReply failure(std::string_view text) {
-    return json_string_reply(ReplyKind::Failure, text);
+CommandReply failure(std::string text) {
+    return {ReplyKind::Failure, "null", std::move(text)};
 }
 
 CommandReply argument_error(std::string_view command, std::string_view problem) {
-    return json_string_reply(
-        ReplyKind::ArgumentError,
-        "invalid arguments for command " + utf8_lossy(command) + ": " + std::string(problem));
+    return {ReplyKind::ArgumentError, "null",
+            "invalid arguments for command " + utf8_lossy(command) + ": " + std::string(problem)};
+}
+
+// A text value as JSON.
+OutlinedJson text_value(std::string_view text) {
+    std::string json;
+    append_json_string(json, text);
+    return json;
 }
 
 // Each file goes into the reply text as soon as it is read, so a folder's text is not held twice
@@ -52,20 +54,12 @@ CommandReply folder_reply(const std::filesystem::path& folder, CommandHost& host
         return failure(result.error());
     }
     host.set_open_folder(folder);
-    std::string json = std::move(writer).finish(result.value().warnings);
+    // An empty book names the sub-folders that hold Markdown, for the page to offer them.
+    std::optional<std::vector<std::string>> subfolders;
     if (files == 0) {
-        // An empty book names the sub-folders that hold Markdown, for the page to offer them.
-        json.pop_back();
-        json += ",\"subfolders\":[";
-        bool first = true;
-        for (const std::string& name : markdown_subfolders(folder)) {
-            json += first ? "" : ",";
-            append_json_string(json, name);
-            first = false;
-        }
-        json += "]}";
+        subfolders = markdown_subfolders(folder);
     }
-    return success(std::move(json));
+    return success(std::move(writer).finish(result.value().warnings, subfolders));
 }
 
 // The settings; once, when the file could not be read at start, also the name the old file is
@@ -103,9 +97,7 @@ CommandReply app_exe_dir(const Json&, CommandHost&) {
     if (!dir.ok()) {
         return failure(dir.error());
     }
-    std::string json;
-    append_json_string(json, path_to_text(dir.value()));
-    return success(std::move(json));
+    return success(text_value(path_to_text(dir.value())));
 }
 
 CommandReply app_docs_dir(const Json&, CommandHost& host) {
@@ -113,9 +105,7 @@ CommandReply app_docs_dir(const Json&, CommandHost& host) {
     if (!docs) {
         return failure(kManualNotFound);
     }
-    std::string json;
-    append_json_string(json, path_to_text(*docs));
-    return success(std::move(json));
+    return success(text_value(path_to_text(*docs)));
 }
 
 CommandReply app_quit(const Json&, CommandHost& host) {
@@ -149,8 +139,7 @@ constexpr Command kCommands[] = {
 
 }  // namespace
 
-CommandReply dispatch_command(std::string_view name, std::string_view args_json,
-                              CommandHost& host) {
+CommandReply dispatch_command(std::string_view name, const Json& args, CommandHost& host) {
     const Command* command = nullptr;
     for (const Command& candidate : kCommands) {
         if (candidate.name == name) {
@@ -158,17 +147,15 @@ CommandReply dispatch_command(std::string_view name, std::string_view args_json,
         }
     }
     if (command == nullptr) {
-        return json_string_reply(ReplyKind::UnknownCommand, "unknown command " + utf8_lossy(name));
+        return {ReplyKind::UnknownCommand, "null", "unknown command " + utf8_lossy(name)};
     }
-
-    std::optional<Json> args = parse_json(args_json);
-    if (!args || !args->is_object()) {
+    if (!args.is_object()) {
         return argument_error(name, "the arguments are not a JSON object");
     }
     if (command->argument) {
         const Argument& argument = *command->argument;
-        const auto found = args->find(argument.name);
-        if (found == args->end()) {
+        const auto found = args.find(argument.name);
+        if (found == args.end()) {
             return argument_error(name, std::string("missing argument ") + argument.name);
         }
         if (argument.type == ArgType::String && !found->is_string()) {
@@ -176,7 +163,7 @@ CommandReply dispatch_command(std::string_view name, std::string_view args_json,
                                   std::string("argument ") + argument.name + " must be a string");
         }
     }
-    return command->body(*args, host);
+    return command->body(args, host);
 }
 
 }  // namespace qm

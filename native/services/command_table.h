@@ -1,8 +1,13 @@
 #pragma once
 
+// The commands the page may call, by name, with their arguments decoded and their bodies run.
+
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "json_outline.h"
+#include "json_text.h"
 
 namespace qm {
 
@@ -30,19 +35,20 @@ public:
 };
 
 enum class ReplyKind {
-    Success,         // `json` is the command's value as JSON text
-    Failure,         // `json` is the command's error text as a JSON string
-    ArgumentError,   // `json` is the argument-decoding error as a JSON string; the body did not run
-    UnknownCommand,  // no command has that name; `json` is the error as a JSON string
+    Success,         // `value` is the command's value
+    Failure,         // `error` is the command's error text
+    ArgumentError,   // `error` is the argument-decoding error; the body did not run
+    UnknownCommand,  // no command has that name; `error` says so
 };
 
 struct CommandReply {
     ReplyKind kind;
-    std::string json;
+    OutlinedJson value = "null";  // for Success
+    std::string error;            // for every other kind
 };
 
 // Runs one page request: finds the command by its exact name, decodes the named arguments from
-// `args_json` (a JSON object) and runs the body; exactly one reply.
-CommandReply dispatch_command(std::string_view name, std::string_view args_json, CommandHost& host);
+// `args` (which must be a JSON object) and runs the body; exactly one reply.
+CommandReply dispatch_command(std::string_view name, const Json& args, CommandHost& host);
 
 }  // namespace qm

@@ -18,7 +18,6 @@
 
 #include "error_text.h"
 #include "file_links.h"
-#include "json_string.h"
 #include "natural_order.h"
 #include "path_text.h"
 #include "utf8_valid.h"
@@ -265,51 +264,43 @@ Result<FolderResult> read_markdown_folder(const fs::path& folder, const FileSink
     return result;
 }
 
-namespace {
-
-// A JSON string of `text`; text that is not valid UTF-8 (which the reader never hands over, but
-// the writer does not rely on that) goes in with replacement characters, so the reply is always
-// valid JSON.
-void append_text(std::string& out, std::string_view text) {
-    if (is_valid_utf8(text)) {
-        append_json_string(out, text);
-    } else {
-        append_json_string(out, utf8_lossy(text));
-    }
-}
-
-}  // namespace
-
 FolderJsonWriter::FolderJsonWriter(std::string_view folder, std::size_t content_bytes) {
-    // Room for the contents with some escapes, and for the names and paths around them. Memory
-    // reserved is only address space until it is written.
+    // Room for the contents with some escapes, and for the names and paths around them.
     m_out.reserve(64 + folder.size() + content_bytes + content_bytes / 8 + MAX_FILES * 512);
-    m_out += "{\"folder\":";
-    append_text(m_out, folder);
-    m_out += ",\"files\":[";
+    m_out.open_object();
+    m_out.string("folder", folder);
+    m_out.open_array("files");
 }
 
 void FolderJsonWriter::add(const MarkdownFile& file) {
-    m_out += m_first ? "{\"name\":" : ",{\"name\":";
-    m_first = false;
-    append_text(m_out, file.name);
-    m_out += ",\"path\":";
-    append_text(m_out, file.path);
-    m_out += ",\"content\":";
-    append_text(m_out, file.content);
-    m_out += file.truncated ? ",\"truncated\":true}" : "}";
+    m_out.open_object();
+    m_out.string("name", file.name);
+    m_out.string("path", file.path);
+    m_out.string("content", file.content);
+    if (file.truncated) {
+        m_out.literal("truncated", "true");
+    }
+    m_out.close();
 }
 
-std::string FolderJsonWriter::finish(const std::vector<std::string>& warnings) && {
-    m_out += "],\"warnings\":[";
-    for (std::size_t i = 0; i < warnings.size(); ++i) {
-        if (i != 0) {
-            m_out += ',';
-        }
-        append_text(m_out, warnings[i]);
+OutlinedJson FolderJsonWriter::finish(
+    const std::vector<std::string>& warnings,
+    const std::optional<std::vector<std::string>>& subfolders) && {
+    m_out.close();
+    m_out.open_array("warnings");
+    for (const std::string& warning : warnings) {
+        m_out.string({}, warning);
     }
-    m_out += "]}";
-    return std::move(m_out);
+    m_out.close();
+    if (subfolders) {
+        m_out.open_array("subfolders");
+        for (const std::string& name : *subfolders) {
+            m_out.string({}, name);
+        }
+        m_out.close();
+    }
+    m_out.close();
+    return std::move(m_out).finish();
 }
 
 std::string folder_result_to_json(const FolderResult& result) {
@@ -321,7 +312,7 @@ std::string folder_result_to_json(const FolderResult& result) {
     for (const MarkdownFile& file : result.files) {
         writer.add(file);
     }
-    return std::move(writer).finish(result.warnings);
+    return std::move(writer).finish(result.warnings).take_text();
 }
 
 bool is_markdown_name(std::string_view name) {

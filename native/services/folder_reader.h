@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "json_outline.h"
 #include "result.h"
 
 namespace qm {
@@ -52,7 +54,7 @@ Result<FolderResult> read_markdown_folder(const std::filesystem::path& folder,
 bool has_markdown_extension(std::string_view name);
 
 // Writes a folder's JSON object as the page expects it (members in their fixed order), one file
-// at a time.
+// at a time, with its outline for handing it over in parts.
 class FolderJsonWriter {
 public:
     // Starts the object of the folder named `folder`, with room for `content_bytes` of contents.
@@ -61,12 +63,14 @@ public:
     // Adds one file.
     void add(const MarkdownFile& file);
 
-    // Ends the object with `warnings` and gives its text.
-    std::string finish(const std::vector<std::string>& warnings) &&;
+    // Ends the object with `warnings` and, when given, the names of the sub-folders that hold
+    // Markdown (`subfolders`), and gives the value.
+    OutlinedJson finish(
+        const std::vector<std::string>& warnings,
+        const std::optional<std::vector<std::string>>& subfolders = std::nullopt) &&;
 
 private:
-    std::string m_out;
-    bool m_first = true;
+    JsonOutlineWriter m_out;
 };
 
 // Writes `result` as the JSON object the page expects (members in their fixed order).

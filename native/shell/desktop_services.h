@@ -36,6 +36,12 @@ public:
     bool handle(std::string_view name, const Json& args, std::shared_ptr<PageReply>& reply);
 
 private:
+    // The services, one body each; every body answers `reply`.
+    void take_open_request(const Json& args, PageReply& reply);
+    void set_zoom(const Json& args, PageReply& reply);
+    void watch_folder(const Json& args, PageReply& reply);
+    void folders_exist(const Json& args, PageReply& reply);
+
     void emit(std::string_view event);
 
     Platform& m_platform;

@@ -11,19 +11,6 @@
 
 namespace qm {
 
-namespace {
-
-// The text inside a command's JSON-string error value; the page expects plain text.
-std::string error_text(const std::string& json_string) {
-    std::optional<Json> value = parse_json(json_string);
-    if (value && value->is_string()) {
-        return value->get<std::string>();
-    }
-    return json_string;
-}
-
-}  // namespace
-
 PageBridge::PageBridge(Platform& platform, CommandHost& host, std::string origin)
     : m_platform(platform), m_host(host), m_origin(std::move(origin)) {}
 
@@ -45,20 +32,19 @@ void PageBridge::handle(std::string_view page_uri, std::string_view message_json
         reply->reject("malformed request: kind and name must be strings");
         return;
     }
-    Json args = Json::object();
-    if (const auto found = message->find("args"); found != message->end() && !found->is_null()) {
-        args = *found;
-    }
+    static const Json kNoArguments = Json::object();
+    const auto found_args = message->find("args");
+    const Json& args =
+        found_args == message->end() || found_args->is_null() ? kNoArguments : *found_args;
     const std::string& request_kind = kind->get_ref<const std::string&>();
     const std::string& request_name = name->get_ref<const std::string&>();
 
     if (request_kind == "command") {
-        CommandReply answer =
-            dispatch_command(request_name, write_json(args, JsonLayout::Compact), m_host);
+        CommandReply answer = dispatch_command(request_name, args, m_host);
         if (answer.kind == ReplyKind::Success) {
-            reply->resolve(std::move(answer.json));
+            reply->resolve(std::move(answer.value));
         } else {
-            reply->reject(error_text(answer.json));
+            reply->reject(answer.error);
         }
         return;
     }

@@ -1,11 +1,14 @@
 #pragma once
 
-// The road from the page to native code. The page posts one message per request,
+// The road from the page to native code; the page's half is web/src/api/transport.ts (with
+// reply-parts.ts for long replies), the web view's is native/platform/gtk/script_bridge.cpp.
+//
+// The page posts one message per request,
 //
 //     window.webkit.messageHandlers.qm.postMessage({ kind, name, args })
 //
 // and gets a promise: it resolves with the reply as a JSON value, or rejects with an Error whose
-// message is exactly the error text (for a command, the text inside its JSON-string error).
+// message is exactly the error text.
 //
 //   kind "command": the seven commands of the command table (db_get_settings, db_save_settings,
 //                   md_read_folder, md_read_manual, app_exe_dir, app_docs_dir, app_quit).

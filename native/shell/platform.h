@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "json_outline.h"
 #include "menu_model.h"
 #include "result.h"
 #include "window_placement.h"
@@ -86,8 +87,9 @@ class PageReply {
 public:
     virtual ~PageReply() = default;
 
-    // Answers with a JSON value given as JSON text (taken over: a folder's text is megabytes).
-    virtual void resolve(std::string json) = 0;
+    // Answers with a JSON value, given as its JSON text with its outline where it has one (taken
+    // over: a folder's text is megabytes).
+    virtual void resolve(OutlinedJson value) = 0;
 
     // Answers with a failure whose text the page receives unchanged.
     virtual void reject(std::string_view text) = 0;

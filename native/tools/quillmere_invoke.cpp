@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "command_table.h"
 #include "executable_path.h"
 #include "invoke_console.h"
+#include "json_string.h"
 #include "json_text.h"
 #include "manual_locator.h"
 #include "settings_store.h"
@@ -52,15 +52,6 @@ int usage_error(std::string_view message) {
     return kExitUsage;
 }
 
-// The text of an error reply, which the command table gives as a JSON string.
-std::string error_text(const std::string& json) {
-    std::optional<qm::Json> value = qm::parse_json(json);
-    if (value && value->is_string()) {
-        return value->get<std::string>();
-    }
-    return json;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,17 +78,23 @@ int main(int argc, char** argv) {
     }
     InvokeHost host(std::move(data_dir).value(), std::move(resource_dir));
 
-    const qm::CommandReply reply = qm::dispatch_command(command, args, host);
+    // Text that is not JSON is no JSON object either, which the command table tells as such.
+    const qm::Json parsed_args = qm::parse_json(args).value_or(qm::Json());
+    const qm::CommandReply reply = qm::dispatch_command(command, parsed_args, host);
     switch (reply.kind) {
         case qm::ReplyKind::Success:
-            std::printf("%s\n", reply.json.c_str());
+            std::printf("%s\n", reply.value.text().c_str());
             return 0;
-        case qm::ReplyKind::Failure:
-            std::printf("%s\n", reply.json.c_str());
+        case qm::ReplyKind::Failure: {
+            // Standard output holds one JSON value whatever the outcome: the error as a string.
+            std::string json;
+            qm::append_json_string(json, reply.error);
+            std::printf("%s\n", json.c_str());
             return kExitFailed;
+        }
         case qm::ReplyKind::ArgumentError:
         case qm::ReplyKind::UnknownCommand:
             break;
     }
-    return usage_error(error_text(reply.json));
+    return usage_error(reply.error);
 }

@@ -1,69 +1,19 @@
+// The web view's end of the page bridge (native/shell/page_bridge.h): the page's end is
+// web/src/api/transport.ts, which posts to the "qm" and "qmpart" handlers registered here.
+
 #include <cstdio>
-#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "gtk_platform.h"
 #include "page_policy.h"
+#include "part_values.h"
 #include "reply_parts.h"
 
 namespace qm::gtk {
 
 namespace {
-
-// A reply whose JSON text is longer than this goes to the page in parts of about this size, when
-// the page asks for it so (see reply_parts.h). One part takes the window 10-30 ms to build and
-// hand over.
-constexpr std::size_t kPartBytes = 512 * 1024;
-// Parted replies not fully taken are kept for the page's next requests; the oldest beyond this
-// many are dropped (a page that went away never asks for the rest).
-constexpr std::size_t kKeptReplies = 4;
-
-// The parted replies that the page is still taking, by number.
-class PartedReplies {
-public:
-    // Keeps `parts`, answered to the page of `origin`, and returns the number it asks for them by.
-    unsigned add(std::unique_ptr<ReplyParts> parts, std::string origin) {
-        if (m_kept.size() == kKeptReplies) {
-            m_kept.erase(m_kept.begin());
-        }
-        m_kept.emplace(++m_last, Kept{std::move(parts), std::move(origin)});
-        return m_last;
-    }
-
-    // Answers the request of the page at `page_uri` for part `index` of reply `number`; the last
-    // part ends the reply. Only the page the reply was for gets its parts.
-    void answer(std::string_view page_uri, unsigned number, std::size_t index,
-                WebKitScriptMessageReply* reply) {
-        auto kept = m_kept.find(number);
-        if (kept != m_kept.end() && !is_own_origin(page_uri, kept->second.origin)) {
-            webkit_script_message_reply_return_error_message(
-                reply, "request refused: it does not come from the application's page");
-            return;
-        }
-        if (kept == m_kept.end() || index >= kept->second.parts->count()) {
-            webkit_script_message_reply_return_error_message(reply, "reply part expired");
-            return;
-        }
-        GObjectPtr<JSCValue> part = kept->second.parts->part(index);
-        if (part) {
-            webkit_script_message_reply_return_value(reply, part.get());
-        } else {
-            webkit_script_message_reply_return_error_message(reply, "reply part invalid");
-        }
-        if (!part || index + 1 == kept->second.parts->count()) {
-            m_kept.erase(kept);
-        }
-    }
-
-private:
-    struct Kept {
-        std::unique_ptr<ReplyParts> parts;
-        std::string origin;
-    };
-    std::map<unsigned, Kept> m_kept;
-    unsigned m_last = 0;
-};
 
 // What the bridge's handlers share; freed with the content manager's handlers.
 struct Bridge {
@@ -153,10 +103,10 @@ public:
         webkit_script_message_reply_unref(m_reply);
     }
 
-    void resolve(std::string json) override {
+    void resolve(OutlinedJson json) override {
         m_answered = true;
-        if (m_form == ReplyForm::Wrapped && json.size() > kPartBytes) {
-            auto parts = std::make_unique<ReplyParts>(m_context.get(), std::move(json), kPartBytes);
+        if (m_form == ReplyForm::Wrapped && json.text().size() > REPLY_PART_BYTES) {
+            auto parts = std::make_unique<ReplyParts>(std::move(json), REPLY_PART_BYTES);
             const auto count = static_cast<double>(parts->count());
             const auto number = static_cast<double>(m_parted.add(std::move(parts), m_origin));
             auto marker = GObjectPtr<JSCValue>::adopt(
@@ -168,8 +118,8 @@ public:
         }
         // The page receives values and never parses: for a 10 MiB folder, JSON text parsed by the
         // page reached it in 830-1160 ms against 370-450 for a value (bench/reply_transport).
-        auto value =
-            GObjectPtr<JSCValue>::adopt(jsc_value_new_from_json(m_context.get(), json.c_str()));
+        auto value = GObjectPtr<JSCValue>::adopt(
+            jsc_value_new_from_json(m_context.get(), json.text().c_str()));
         if (m_form == ReplyForm::Wrapped) {
             auto wrapped = GObjectPtr<JSCValue>::adopt(
                 jsc_value_new_object(m_context.get(), nullptr, nullptr));
@@ -243,9 +193,19 @@ gboolean on_part_message(WebKitUserContentManager*, JSCValue* message,
         webkit_script_message_reply_return_error_message(reply, "reply part expired");
         return TRUE;
     }
-    bridge.parted.answer(current_page_uri(bridge),
-                         static_cast<unsigned>(jsc_value_to_int32(number.get())),
-                         static_cast<std::size_t>(part), reply);
+    JSCContext* context = jsc_value_get_context(message);
+    const std::optional<std::string> error = bridge.parted.answer(
+        current_page_uri(bridge), static_cast<unsigned>(jsc_value_to_int32(number.get())),
+        static_cast<std::size_t>(part), [&](ReplyParts& parts, std::size_t index) {
+            GObjectPtr<JSCValue> value = part_value(context, parts, index);
+            if (value) {
+                webkit_script_message_reply_return_value(reply, value.get());
+            }
+            return static_cast<bool>(value);
+        });
+    if (error) {
+        webkit_script_message_reply_return_error_message(reply, error->c_str());
+    }
     return TRUE;
 }
 

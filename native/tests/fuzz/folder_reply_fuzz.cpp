@@ -1,5 +1,5 @@
 // Any bytes as names and contents of files: the folder reply written for them must be valid
-// JSON that reads back as an object with the files in order.
+// JSON that reads back as an object with the files in order, and its outline must match it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -40,10 +40,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (at < pieces.size()) {
         warnings.push_back(pieces[at]);
     }
-    const std::string json = std::move(writer).finish(warnings);
+    const qm::OutlinedJson reply = std::move(writer).finish(warnings);
+    const std::string& json = reply.text();
     const std::optional<qm::Json> parsed = qm::parse_json(json);
     require(parsed.has_value() && parsed->is_object());
     require(parsed->at("files").is_array() && parsed->at("files").size() == files);
     require(parsed->at("warnings").size() == warnings.size());
+    // Every container and value of the outline is where it says: the parts are cut along it.
+    for (const qm::JsonStep& step : reply.steps()) {
+        if (step.kind == qm::JsonStep::Kind::Close) {
+            continue;
+        }
+        const std::optional<qm::Json> piece =
+            qm::parse_json(std::string_view(json).substr(step.begin, step.end - step.begin));
+        require(piece.has_value());
+        require(step.kind != qm::JsonStep::Kind::OpenObject || piece->is_object());
+        require(step.kind != qm::JsonStep::Kind::OpenArray || piece->is_array());
+    }
     return 0;
 }

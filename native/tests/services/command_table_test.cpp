@@ -40,13 +40,15 @@ private:
 
 class CommandTableTest : public testing::Test {
 protected:
+    // Runs `name` with the arguments given as JSON text; text that does not parse stands for
+    // arguments that are no JSON object.
     CommandReply run(std::string_view name, std::string_view args = "{}") {
-        return dispatch_command(name, args, m_host);
+        return dispatch_command(name, parse_json(args).value_or(Json()), m_host);
     }
-    // The reply's JSON, parsed.
+    // The reply's value, parsed.
     static Json value_of(const CommandReply& reply) {
-        std::optional<Json> value = parse_json(reply.json);
-        EXPECT_TRUE(value.has_value()) << reply.json;
+        std::optional<Json> value = parse_json(reply.value.text());
+        EXPECT_TRUE(value.has_value()) << reply.value.text();
         return value.value_or(Json());
     }
     std::string args_with_folder(const fs::path& folder, std::string_view extra = "") const {
@@ -64,7 +66,7 @@ TEST_F(CommandTableTest, NamesAreComparedExactly) {
                              "md_read", "app_quit\n"}) {
         const CommandReply reply = run(name);
         EXPECT_EQ(reply.kind, ReplyKind::UnknownCommand) << name;
-        EXPECT_EQ(value_of(reply), Json(std::string("unknown command ") + name));
+        EXPECT_EQ(reply.error, std::string("unknown command ") + name);
     }
     EXPECT_EQ(m_host.quit_requests, 0);
 }
@@ -99,28 +101,28 @@ TEST_F(CommandTableTest, ArgumentErrorsStopTheBody) {
     for (const ArgumentErrorCase& c : cases) {
         const CommandReply reply = run(c.command, c.args);
         EXPECT_EQ(reply.kind, ReplyKind::ArgumentError) << c.command << " " << c.args;
-        EXPECT_EQ(value_of(reply), Json(c.error));
+        EXPECT_EQ(reply.error, c.error);
     }
     EXPECT_EQ(m_host.quit_requests, 0);
     EXPECT_FALSE(fs::exists(m_dir.path() / "settings.json")) << "no save ran";
 }
 
 TEST_F(CommandTableTest, SettingsCommandsReplyTheWholeRecord) {
-    EXPECT_EQ(run("db_get_settings").json, "{}");
+    EXPECT_EQ(run("db_get_settings").value.text(), "{}");
 
     const CommandReply saved =
         run("db_save_settings", R"({"patch": {"zoom": 2, "darkMode": false}})");
     EXPECT_EQ(saved.kind, ReplyKind::Success);
-    EXPECT_EQ(saved.json, R"({"darkMode":false,"zoom":2})");
+    EXPECT_EQ(saved.value.text(), R"({"darkMode":false,"zoom":2})");
     EXPECT_EQ(read_file(m_dir.path() / "settings.json"),
               "{\n  \"darkMode\": false,\n  \"zoom\": 2\n}");
 
     fs::remove(m_dir.path() / "settings.json");
     const CommandReply null_patch = run("db_save_settings", R"({"patch": null, "extra": 1})");
     EXPECT_EQ(null_patch.kind, ReplyKind::Success);
-    EXPECT_EQ(null_patch.json, R"({"darkMode":false,"zoom":2})");
+    EXPECT_EQ(null_patch.value.text(), R"({"darkMode":false,"zoom":2})");
     EXPECT_TRUE(fs::exists(m_dir.path() / "settings.json")) << "the file is still written";
-    EXPECT_EQ(run("db_get_settings", R"({"ignored": true})").json,
+    EXPECT_EQ(run("db_get_settings", R"({"ignored": true})").value.text(),
               R"({"darkMode":false,"zoom":2})");
 }
 
@@ -129,14 +131,14 @@ TEST_F(CommandTableTest, ReadFolderRepliesTheFolderResultAndIgnoresExtraArgument
     m_dir.write("book/a.md", "# A");
 
     const CommandReply plain = run("md_read_folder", args_with_folder(book));
-    ASSERT_EQ(plain.kind, ReplyKind::Success) << plain.json;
+    ASSERT_EQ(plain.kind, ReplyKind::Success) << plain.error;
     const Json result = value_of(plain);
     EXPECT_EQ(result["folder"], Json(book.string()));
     ASSERT_EQ(result["files"].size(), 1u);
     EXPECT_EQ(result["files"][0]["content"], Json("# A"));
 
-    EXPECT_EQ(run("md_read_folder", args_with_folder(book, R"(,"limit":3,"x":null)")).json,
-              plain.json);
+    EXPECT_EQ(run("md_read_folder", args_with_folder(book, R"(,"limit":3,"x":null)")).value.text(),
+              plain.value.text());
 }
 
 // The reply is written while the folder is read; it must be the folder's result as a whole.
@@ -154,13 +156,13 @@ TEST_F(CommandTableTest, ReadFolderRepliesWhatTheReaderReads) {
 
     const CommandReply reply = run("md_read_folder", args_with_folder(book));
     ASSERT_EQ(reply.kind, ReplyKind::Success);
-    EXPECT_EQ(reply.json, folder_result_to_json(read.value()));
+    EXPECT_EQ(reply.value.text(), folder_result_to_json(read.value()));
 }
 
 TEST_F(CommandTableTest, ReadFolderPassesTheReadersErrorOn) {
     const CommandReply reply = run("md_read_folder", args_with_folder(m_dir.path() / "missing"));
     EXPECT_EQ(reply.kind, ReplyKind::Failure);
-    EXPECT_EQ(value_of(reply), Json("フォルダが見つかりません"));
+    EXPECT_EQ(reply.error, "フォルダが見つかりません");
 }
 
 // The images beside a book are served only for the folder whose book was read last.
@@ -206,7 +208,7 @@ TEST_F(CommandTableTest, ManualCommandsFailWithoutAManual) {
     for (const char* command : {"app_docs_dir", "md_read_manual"}) {
         const CommandReply reply = run(command);
         EXPECT_EQ(reply.kind, ReplyKind::Failure) << command;
-        EXPECT_EQ(value_of(reply), Json("取扱説明書が見つかりません")) << command;
+        EXPECT_EQ(reply.error, "取扱説明書が見つかりません") << command;
     }
 }
 
@@ -216,7 +218,7 @@ TEST_F(CommandTableTest, ManualCommandsUseTheResourceFolder) {
 
     EXPECT_EQ(value_of(run("app_docs_dir")), Json(docs.string()));
     const CommandReply manual = run("md_read_manual");
-    ASSERT_EQ(manual.kind, ReplyKind::Success) << manual.json;
+    ASSERT_EQ(manual.kind, ReplyKind::Success) << manual.error;
     const Json result = value_of(manual);
     EXPECT_EQ(result["folder"], Json(docs.string()));
     ASSERT_EQ(result["files"].size(), 1u);
@@ -227,20 +229,20 @@ TEST_F(CommandTableTest, ManualFromTheWorkingDirectoryKeepsItsRelativePath) {
     m_dir.mkdir("work/cwd");
     m_dir.mkdir("work/docs");
     const test::WorkingDirectory cwd(m_dir.path() / "work/cwd");
-    EXPECT_EQ(run("app_docs_dir").json, R"("../docs")");
+    EXPECT_EQ(run("app_docs_dir").value.text(), R"("../docs")");
     EXPECT_EQ(value_of(run("md_read_manual"))["folder"], Json("../docs"));
 }
 
 TEST_F(CommandTableTest, AppExeDirRepliesTheFolderOfThisProgram) {
     const CommandReply reply = run("app_exe_dir", R"({"unused": 1})");
-    ASSERT_EQ(reply.kind, ReplyKind::Success) << reply.json;
+    ASSERT_EQ(reply.kind, ReplyKind::Success) << reply.error;
     EXPECT_EQ(value_of(reply), Json(current_executable().value().parent_path().string()));
 }
 
 TEST_F(CommandTableTest, AppQuitAsksTheHostOnceAndRepliesNull) {
     const CommandReply reply = run("app_quit");
     EXPECT_EQ(reply.kind, ReplyKind::Success);
-    EXPECT_EQ(reply.json, "null");
+    EXPECT_EQ(reply.value.text(), "null");
     EXPECT_EQ(m_host.quit_requests, 1);
 }
 

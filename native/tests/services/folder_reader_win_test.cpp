@@ -46,10 +46,9 @@ private:
 // Runs md_read_folder with `folder` as the page would send it, and gives the parsed reply.
 Json read_folder_command(const std::string& folder) {
     NoSettingsHost host;
-    const CommandReply reply = dispatch_command(
-        "md_read_folder", write_json(Json{{"folder", folder}}, JsonLayout::Compact), host);
-    EXPECT_EQ(reply.kind, ReplyKind::Success) << reply.json;
-    return parse_json(reply.json).value_or(Json());
+    const CommandReply reply = dispatch_command("md_read_folder", Json{{"folder", folder}}, host);
+    EXPECT_EQ(reply.kind, ReplyKind::Success) << reply.error;
+    return parse_json(reply.value.text()).value_or(Json());
 }
 
 struct NameCase {
@@ -226,13 +225,11 @@ TEST(ErrorText, AFolderThatCannotBeListedGivesValidText) {
     // listed at all.
     NoSettingsHost host;
     for (const std::string& folder : {path_to_text(dir.path() / "a.md"), std::string("Z:\\<>")}) {
-        const CommandReply reply = dispatch_command(
-            "md_read_folder", write_json(Json{{"folder", folder}}, JsonLayout::Compact), host);
+        const CommandReply reply =
+            dispatch_command("md_read_folder", Json{{"folder", folder}}, host);
         EXPECT_EQ(reply.kind, ReplyKind::Failure) << folder;
-        const std::optional<Json> text = parse_json(reply.json);
-        ASSERT_TRUE(text && text->is_string()) << reply.json;
-        EXPECT_TRUE(is_valid_utf8(text->get<std::string>()));
-        EXPECT_EQ(text->get<std::string>().find_first_of("\r\n"), std::string::npos);
+        EXPECT_TRUE(is_valid_utf8(reply.error));
+        EXPECT_EQ(reply.error.find_first_of("\r\n"), std::string::npos);
     }
 }
 

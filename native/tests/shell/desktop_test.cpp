@@ -219,7 +219,7 @@ public:
 class Answered final : public PageReply {
 public:
     explicit Answered(std::string& out) : m_out(out) {}
-    void resolve(std::string json) override { m_out = json; }
+    void resolve(OutlinedJson value) override { m_out = value.text(); }
     void reject(std::string_view text) override { m_out = "error: " + std::string(text); }
 
 private:

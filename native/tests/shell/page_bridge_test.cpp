@@ -25,7 +25,7 @@ struct Answer {
 class RecordingReply final : public PageReply {
 public:
     explicit RecordingReply(Answer& answer) : m_answer(answer) {}
-    void resolve(std::string json) override { record(true, json); }
+    void resolve(OutlinedJson value) override { record(true, value.text()); }
     void reject(std::string_view text) override { record(false, text); }
 
 private:
@@ -135,7 +135,7 @@ TEST_F(PageBridgeTest, AnswersMalformedAndUnknownRequestsWithAnError) {
     }
 }
 
-TEST_F(PageBridgeTest, RunsCommandsAndUnwrapsTheirErrorText) {
+TEST_F(PageBridgeTest, RunsCommandsAndRejectsWithTheirErrorText) {
     const Answer settings = send(R"({"kind":"command","name":"db_get_settings","args":{}})");
     EXPECT_TRUE(settings.ok);
     EXPECT_EQ(settings.text, R"({"theme":"light"})");
@@ -145,7 +145,7 @@ TEST_F(PageBridgeTest, RunsCommandsAndUnwrapsTheirErrorText) {
     EXPECT_EQ(quit.text, "null");
     EXPECT_EQ(host.quits, 1);
 
-    // The page gets the plain text, not the JSON string the command replied.
+    // The page gets the error as plain text.
     const Answer missing = send(
         R"({"kind":"command","name":"md_read_folder","args":{"folder":"/nonexistent/quillmere-test"}})");
     EXPECT_FALSE(missing.ok);

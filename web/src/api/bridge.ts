@@ -1,3 +1,4 @@
+// Its native half: native/shell/page_bridge.h, the commands native/services/command_table.cpp.
 // The one module that talks to the native side. Everything above it (the page-side API, the
 // update check) calls these functions; the transport underneath is chosen once at start-up.
 import type { Args, ServiceName, Transport } from "./transport";

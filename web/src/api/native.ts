@@ -1,3 +1,4 @@
+// Its native half: native/shell/page_bridge.h, the commands native/services/command_table.cpp.
 // The page-side native API, `window.api`, and `window.appInfo`.
 import * as bridge from "./bridge";
 import type { AppInfo, ExportPdfResult, FolderResult, NativeApi, ReadResult } from "./types";

@@ -1,3 +1,4 @@
+// Its native half: native/shell/reply_parts.h, which cuts a reply along its outline.
 // Replies as the shell sends them when the page asks for parts. A short reply comes whole, as
 // {"value": ...}; a long one (a folder's files) as {"parts": number, "count": parts}, and the page
 // takes the parts one request at a time from the "qmpart" handler. Each part is a list of

@@ -1,3 +1,4 @@
+// Its native half: native/shell/page_bridge.h and native/platform/gtk/script_bridge.cpp.
 /**
  * How the page reaches the native shell, and the wire protocol between the two.
  *
@@ -14,9 +15,8 @@
  *   - `args` is always a JSON object of named arguments (`{}` when there are none).
  * The promise resolves with the reply as a JSON value (the shell builds it from JSON text, so the
  * page gets objects, strings, booleans or null, never JSON text to parse). A failure rejects the
- * promise with an Error whose `message` is exactly the error text (for a command, the text inside
- * its JSON-string error value, not the quoted JSON). Anything else the page may not call is
- * answered with an error too.
+ * promise with an Error whose `message` is exactly the error text (for a command, the text its
+ * body failed with). Anything else the page may not call is answered with an error too.
  *
  * The page's own requests add `parts: true`: the reply then comes wrapped, a short one whole as
  * `{ value }`, a long one (a folder's files) as `{ parts, count }`, whose parts the page takes one

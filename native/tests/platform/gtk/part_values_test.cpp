@@ -1,8 +1,11 @@
-#include "reply_parts.h"
+#include "part_values.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+
+#include "folder_reader.h"
 
 namespace qm::gtk {
 namespace {
@@ -38,72 +41,72 @@ constexpr const char* kAssemble = R"(
         return root;
     })";
 
-// Every part of `json` cut at `part_bytes`, put back together as the page does.
-std::string reassembled(JSCContext* context, const std::string& json, std::size_t part_bytes,
-                        std::size_t& count) {
-    ReplyParts parts(context, json, part_bytes);
-    count = parts.count();
+// Every part of `value` cut at `part_bytes`, built in the engine and put back together as the
+// page does.
+std::string reassembled(JSCContext* context, OutlinedJson value, std::size_t part_bytes) {
+    ReplyParts parts(std::move(value), part_bytes);
     auto list = GObjectPtr<JSCValue>::adopt(jsc_value_new_array(context, G_TYPE_NONE));
-    for (std::size_t i = 0; i < count; ++i) {
-        GObjectPtr<JSCValue> part = parts.part(i);
+    for (std::size_t i = 0; i < parts.count(); ++i) {
+        GObjectPtr<JSCValue> part = part_value(context, parts, i);
         if (!part) {
             return "<part " + std::to_string(i) + " missing>";
         }
         jsc_value_object_set_property_at_index(list.get(), static_cast<guint>(i), part.get());
     }
     auto assemble = GObjectPtr<JSCValue>::adopt(jsc_context_evaluate(context, kAssemble, -1));
-    auto value = GObjectPtr<JSCValue>::adopt(
+    auto value_back = GObjectPtr<JSCValue>::adopt(
         jsc_value_function_call(assemble.get(), JSC_TYPE_VALUE, list.get(), G_TYPE_NONE));
-    return written(value.get());
+    return written(value_back.get());
 }
 
-TEST(ReplyPartsTest, PartsRebuildTheValueThatJsonParseGives) {
+// A book whose texts need escapes, one of them longer than the smaller parts.
+OutlinedJson book() {
+    FolderJsonWriter writer("/x", 0);
+    writer.add({"a.md", "/x/a.md", "# 見出し\n本文 \u2028 \"引用\"", false});
+    writer.add({"b.md", "/x/b.md", "", true});
+    return std::move(writer).finish({"w1", "w2"}, std::vector<std::string>{"s"});
+}
+
+TEST(PartValuesTest, PartsRebuildTheValueThatJsonParseGives) {
     auto context = GObjectPtr<JSCContext>::adopt(jsc_context_new());
-    const std::string texts[] = {
-        R"({"files":[{"content":"# 見出し\n本文 \u2028 \"引用\"","name":"a.md","path":"/x/a.md"},)"
-        R"({"content":"","name":"b.md","path":"/x/b.md","truncated":true}],"folder":"/x",)"
-        R"("warnings":["w1","w2"]})",
-        R"([[1,[2,[3,[]]]],{"":{},"0":[-0.5e-3,1e308,null,false]},"\ud83d\ude00"])",
-        R"({"b":1,"a":2,"b":3,"10":4,"2":5,"\"k\"":6})",
-        R"( "just a string" )",
-        "42",
+    const std::function<OutlinedJson()> values[] = {
+        book,
+        [] {
+            return OutlinedJson(
+                R"([[1,[2,[3,[]]]],{"":{},"0":[-0.5e-3,1e308,null,false]},"\ud83d\ude00"])");
+        },
+        [] { return OutlinedJson("42"); },
     };
-    for (const std::string& text : texts) {
+    for (const auto& value : values) {
+        const std::string text = value().text();
         auto expected =
             GObjectPtr<JSCValue>::adopt(jsc_value_new_from_json(context.get(), text.c_str()));
         for (const std::size_t part_bytes :
              {std::size_t{0}, std::size_t{12}, std::size_t{1} << 20}) {
-            std::size_t count = 0;
-            EXPECT_EQ(reassembled(context.get(), text, part_bytes, count), written(expected.get()))
+            EXPECT_EQ(reassembled(context.get(), value(), part_bytes), written(expected.get()))
                 << text << " in " << part_bytes;
         }
     }
 }
 
-TEST(ReplyPartsTest, CutsBetweenRecordsAtTheSize) {
+TEST(PartValuesTest, BuildsTheRecordsOfEachPart) {
     auto context = GObjectPtr<JSCContext>::adopt(jsc_context_new());
-    ReplyParts parts(context.get(), R"({"folder":"/x","files":[{"name":"a.md"},{"name":"bb.md"}]})",
-                     16);
+    FolderJsonWriter writer("/x", 0);
+    writer.add({"a.md", "/x/a.md", "", false});
+    ReplyParts parts(std::move(writer).finish({}), 46);
     ASSERT_EQ(parts.count(), 3u);
-    EXPECT_EQ(written(parts.part(0).get()), R"([[0,""],[2,"folder","/x"],[1,"files"]])");
-    EXPECT_EQ(written(parts.part(1).get()), R"([[2,"",{"name":"a.md"}]])");
-    EXPECT_EQ(written(parts.part(2).get()), R"([[2,"",{"name":"bb.md"}],[3],[3]])");
-
-    // Small enough, the whole reply is one part of one record.
-    ReplyParts whole(context.get(), R"({"folder":"/x","files":[]})", 1024);
-    ASSERT_EQ(whole.count(), 1u);
-    EXPECT_EQ(written(whole.part(0).get()), R"([[2,"",{"folder":"/x","files":[]}]])");
+    EXPECT_EQ(written(part_value(context.get(), parts, 0).get()),
+              R"([[0,""],[2,"folder","/x"],[1,"files"]])");
+    EXPECT_EQ(written(part_value(context.get(), parts, 1).get()),
+              R"([[2,"",{"name":"a.md","path":"/x/a.md","content":""}],[3]])");
+    EXPECT_EQ(written(part_value(context.get(), parts, 2).get()), R"([[2,"warnings",[]],[3]])");
 }
 
-TEST(ReplyPartsTest, GivesNoPartForTextThatIsNotJson) {
+TEST(PartValuesTest, GivesNoPartForTextThatIsNotJson) {
     auto context = GObjectPtr<JSCContext>::adopt(jsc_context_new());
     for (const std::string text : {"{\"a\":[1,2", "[tru]", "{\"a\":\"\x01\"}"}) {
-        for (const std::size_t part_bytes : {std::size_t{0}, std::size_t{1} << 20}) {
-            std::size_t count = 0;
-            const std::string value = reassembled(context.get(), text, part_bytes, count);
-            EXPECT_EQ(value.rfind("<part ", 0), 0u)
-                << text << " in " << part_bytes << ": " << value;
-        }
+        ReplyParts parts(text, 0);
+        EXPECT_FALSE(part_value(context.get(), parts, 0)) << text;
     }
 }
 
