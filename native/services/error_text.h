@@ -1,5 +1,7 @@
 #pragma once
 
+// The system's own words for an error, made fit to show the reader.
+
 #include <string>
 #include <system_error>
 

@@ -116,8 +116,9 @@ public:
             webkit_script_message_reply_return_value(m_reply, marker.get());
             return;
         }
-        // The page receives values and never parses: for a 10 MiB folder, JSON text parsed by the
-        // page reached it in 830-1160 ms against 370-450 for a value (bench/reply_transport).
+        // The page receives values and never parses: handing a big folder over as a value reaches
+        // the page in about half the time that JSON text parsed by the page takes
+        // (bench/reply_transport measures both).
         auto value = GObjectPtr<JSCValue>::adopt(
             jsc_value_new_from_json(m_context.get(), json.text().c_str()));
         if (m_form == ReplyForm::Wrapped) {
