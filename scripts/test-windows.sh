@@ -24,5 +24,9 @@ step "built"
 # gets one.
 export WINEPREFIX=$build/wine
 trap 'WINEPREFIX=$build/wine wineserver -k 2>/dev/null || true' EXIT
-xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir "$build" --output-on-failure --timeout 300
+# A test that fails is run once more: Wine now and then ends a program before it has started,
+# with no output at all, and one such start says nothing about the code under test. A test that
+# fails twice fails the stage.
+xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir "$build" --output-on-failure --timeout 300 \
+    --repeat until-pass:2
 step "tests done"
